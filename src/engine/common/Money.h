@@ -41,6 +41,8 @@ class Money {
   static std::optional<Money> parse(QStringView text);
   // Same, but throws MoneyError with a message naming the text.
   static Money fromText(QStringView text);
+  static std::optional<Money> parse(const QString& text) { return parse(QStringView(text)); }
+  static Money fromText(const QString& text) { return fromText(QStringView(text)); }
 
   constexpr std::int64_t raw() const { return raw_; }
   // The value scaled for a column of Firebird scale `scale` (-4 for
