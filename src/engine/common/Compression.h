@@ -1,0 +1,46 @@
+#pragma once
+// The backup-file form: the original length L as a 4-byte little-endian
+// signed integer, then one zlib stream (header and checksum, best
+// compression) of the original bytes.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace qm {
+
+// Called after every block with the bytes of the source read so far and the
+// source's size; returning false cancels the work.
+using CompressionProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// Replaces the content by its backup-file form. False, content unchanged,
+// for empty content, content of 2^31 bytes or more, or a zlib failure.
+bool CompressStream(QByteArray& data);
+// Replaces backup-file content by the original bytes. False, content
+// unchanged, for empty or short content, a negative length, a corrupt or
+// truncated stream, bytes after the stream's end, or a length that does not
+// match what the stream holds.
+bool DecompressStream(QByteArray& data);
+
+// File variants, working in 1 MiB blocks without holding the file in memory.
+// The result is written to a temporary file beside `destination` that
+// replaces it only when everything succeeded: on failure or cancel nothing
+// changes at `destination`. On failure `error` (when given) gets a message
+// for the operator with the technical reason.
+bool CompressFile(const QString& source, const QString& destination, QString* error = nullptr,
+                  const CompressionProgress& progress = {});
+bool DecompressFile(const QString& source, const QString& destination, QString* error = nullptr,
+                    const CompressionProgress& progress = {});
+
+namespace detail {
+// The largest original the form can describe: the length is a signed 32-bit
+// integer.
+constexpr qint64 kMaxBackupLength = 0x7FFFFFFF;
+// CompressFile with another size limit, so that the refusal can be tried on
+// small files.
+bool CompressFile(const QString& source, const QString& destination, QString* error,
+                  const CompressionProgress& progress, qint64 maxLength);
+}  // namespace detail
+
+}  // namespace qm
