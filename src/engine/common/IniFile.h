@@ -91,6 +91,8 @@ class IniFile {
                    QString* error = nullptr) const;
   bool writeInt(const QString& section, const QString& key, int value,
                 QString* error = nullptr) const;
+  // True when the section (key) is absent afterwards, whether or not it was
+  // there; false only when the file could not be read or written.
   bool eraseSection(const QString& section, QString* error = nullptr) const;
   bool deleteKey(const QString& section, const QString& key, QString* error = nullptr) const;
 
