@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+namespace qm::cli {
+
+// Exit statuses.
+constexpr int kOk = 0;
+constexpr int kFailed = 1;  // the command ran and failed
+constexpr int kUsage = 2;   // the command line is wrong
+
+struct Context {
+  QString appDir;  // ends with "/"
+  QTextStream& out;
+  QTextStream& err;
+};
+
+// A failure to report: the message goes to standard error.
+struct CliError {
+  QString message;
+  int status = kFailed;
+};
+
+struct Command {
+  QString name;
+  QString usage;  // arguments after the name, for the help text
+  QString help;
+  std::function<int(Context&, const QStringList& args)> run;
+};
+
+// The table of commands; later work adds its own with registerCommand.
+const std::vector<Command>& commands();
+void registerCommand(Command c);
+
+// Parses the global options, resolves the program folder and runs one
+// command. Returns the exit status.
+int run(const QStringList& args);
+
+// Shared by the commands.
+void requireArgs(const QStringList& args, int min, int max, const Command& c);
+
+}  // namespace qm::cli
