@@ -22,7 +22,8 @@ bool fail(QString* error, const QString& message) {
 // Absolute, clean, created when missing, with a trailing "/"; empty when it
 // cannot be created.
 QString prepare(const QString& dir, QString* error) {
-  const QString path = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(dir)).absoluteFilePath());
+  const QString path =
+      QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(dir)).absoluteFilePath());
   if (!QDir().mkpath(path)) {
     fail(error, QStringLiteral("无法创建程序文件夹：%1").arg(path));
     return {};
@@ -35,8 +36,7 @@ QString prepare(const QString& dir, QString* error) {
 namespace detail {
 
 QString resolveAppDir(const QString& appDirOption, const QString& environment,
-                      const QString& executableDir, const QString& dataLocation,
-                      QString* error) {
+                      const QString& executableDir, const QString& dataLocation, QString* error) {
   if (!appDirOption.isEmpty()) return prepare(appDirOption, error);
   if (!environment.isEmpty()) return prepare(environment, error);
   if (!executableDir.isEmpty()) {

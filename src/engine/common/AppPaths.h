@@ -51,8 +51,7 @@ namespace detail {
 // QUILLMAR_HOME, `executableDir` the executable's folder (may be empty) and
 // `dataLocation` the generic data location.
 QString resolveAppDir(const QString& appDirOption, const QString& environment,
-                      const QString& executableDir, const QString& dataLocation,
-                      QString* error);
+                      const QString& executableDir, const QString& dataLocation, QString* error);
 }  // namespace detail
 
 }  // namespace qm

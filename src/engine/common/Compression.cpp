@@ -1,11 +1,11 @@
 #include "common/Compression.h"
 
+#include <zlib.h>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
-
-#include <zlib.h>
-
+#include <cstring>
 #include <vector>
 
 namespace qm {
@@ -21,8 +21,9 @@ using Reader = std::function<qint64(char* buffer, qint64 capacity)>;
 using Writer = std::function<bool(const char* data, qint64 length)>;
 
 QString zlibReason(const z_stream& zs, int rc) {
-  return QStringLiteral("zlib %1%2").arg(rc).arg(
-      zs.msg ? QStringLiteral(": ") + QString::fromLatin1(zs.msg) : QString());
+  return QStringLiteral("zlib %1%2")
+      .arg(rc)
+      .arg(zs.msg ? QStringLiteral(": ") + QString::fromLatin1(zs.msg) : QString());
 }
 
 // Deflates everything the reader gives; `consumed` gets the input length.
@@ -89,7 +90,8 @@ bool inflateAll(const Reader& read, const Writer& write, qint64 expected, QStrin
       break;
     }
     if (n == 0) {
-      corrupt(QStringLiteral("zlib stream truncated after %1 of %2 bytes").arg(produced).arg(expected));
+      corrupt(
+          QStringLiteral("zlib stream truncated after %1 of %2 bytes").arg(produced).arg(expected));
       break;
     }
     zs.next_in = reinterpret_cast<Bytef*>(in.data());
@@ -131,7 +133,7 @@ QByteArray lengthHeader(qint64 length) {
 Reader memoryReader(const QByteArray& data, qint64 from) {
   return [&data, pos = from](char* buffer, qint64 capacity) mutable -> qint64 {
     const qint64 n = qMin(capacity, qint64(data.size()) - pos);
-    memcpy(buffer, data.constData() + pos, size_t(n));
+    std::memcpy(buffer, data.constData() + pos, size_t(n));
     pos += n;
     return n;
   };
@@ -220,8 +222,7 @@ bool CompressFile(const QString& source, const QString& destination, QString* er
   if (!in.open(QIODevice::ReadOnly))
     return fail(error, QStringLiteral("无法打开文件（%1）").arg(fileReason(source, in)));
   const qint64 length = in.size();
-  if (length == 0)
-    return fail(error, QStringLiteral("文件是空的，无法压缩（%1）").arg(source));
+  if (length == 0) return fail(error, QStringLiteral("文件是空的，无法压缩（%1）").arg(source));
   if (length > maxLength)
     return fail(error, QStringLiteral("文件太大，无法压缩：%1 有 %2 字节，备份文件最多容纳 %3 字节"
                                       "（original length must fit a signed 32-bit integer）")
@@ -259,12 +260,14 @@ bool DecompressFile(const QString& source, const QString& destination, QString* 
     return fail(error, QStringLiteral("无法打开文件（%1）").arg(fileReason(source, in)));
   char header[kHeaderSize];
   if (in.read(header, kHeaderSize) != kHeaderSize)
-    return fail(error, QStringLiteral("不是有效的备份文件（%1: shorter than the 4-byte length）")
-                           .arg(source));
+    return fail(
+        error,
+        QStringLiteral("不是有效的备份文件（%1: shorter than the 4-byte length）").arg(source));
   const qint32 length = qFromLittleEndian<qint32>(header);
   if (length < 0)
-    return fail(error,
-                QStringLiteral("不是有效的备份文件（%1: negative length %2）").arg(source).arg(length));
+    return fail(
+        error,
+        QStringLiteral("不是有效的备份文件（%1: negative length %2）").arg(source).arg(length));
   QSaveFile out(destination);
   if (!openOutput(out, destination, error)) return false;
   QString reason;

@@ -7,13 +7,9 @@
 namespace qm {
 namespace {
 
-bool sameName(const QString& a, const QString& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool hasLineBreak(const QString& s) {
-  return s.contains(u'\n') || s.contains(u'\r');
-}
+bool hasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); }
 
 bool fail(QString* error, const QString& message) {
   if (error) *error = message;
@@ -181,8 +177,7 @@ bool IniDocument::writeString(const QString& section, const QString& key, const 
   return true;
 }
 
-bool IniDocument::writeInt(const QString& section, const QString& key, int value,
-                           QString* error) {
+bool IniDocument::writeInt(const QString& section, const QString& key, int value, QString* error) {
   return writeString(section, key, QString::number(value), error);
 }
 

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 namespace qm {
@@ -30,8 +29,8 @@ class IniDocument {
                      const QString& defaultValue = {}) const;
   // The default when the key is missing or its value is not a decimal integer.
   int readInt(const QString& section, const QString& key, int defaultValue) const;
-  QStringList sections() const;                     // file order, first spelling
-  QStringList keys(const QString& section) const;   // file order, first spelling
+  QStringList sections() const;                    // file order, first spelling
+  QStringList keys(const QString& section) const;  // file order, first spelling
 
   // Replaces the value of an existing key in place (the file's spelling of
   // the key is kept), or adds the key at the end of its section, or the

@@ -4,7 +4,6 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QtEndian>
-
 #include <optional>
 
 namespace qm {
@@ -77,11 +76,10 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 }
 
 QString hashPassword(const QString& plain) {
-  QByteArray salt(kSaltBytes, '\0');
-  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
-                                        kSaltBytes / sizeof(quint32));
-  const QByteArray hash =
-      pbkdf2Sha256(plain.toUtf8(), salt, kPasswordHashIterations, kHashBytes);
+  quint32 words[kSaltBytes / sizeof(quint32)];
+  QRandomGenerator::system()->fillRange(words);
+  const QByteArray salt(reinterpret_cast<const char*>(words), kSaltBytes);
+  const QByteArray hash = pbkdf2Sha256(plain.toUtf8(), salt, kPasswordHashIterations, kHashBytes);
   return kScheme + u'$' + QString::number(kPasswordHashIterations) + u'$' +
          QString::fromLatin1(salt.toBase64()) + u'$' + QString::fromLatin1(hash.toBase64());
 }

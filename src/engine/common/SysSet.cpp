@@ -1,6 +1,7 @@
 #include "common/SysSet.h"
 
 #include <QStringDecoder>
+#include <type_traits>
 
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
@@ -66,10 +67,14 @@ QString iniPath(const QString& appDir) { return AppPaths(appDir).iniPath(); }
 // from `settings`, which must hold that setting already.
 QString resolve(const SettingValue& value, const QString& appDir, const Settings& settings) {
   switch (value.kind) {
-    case Kind::None: return {};
-    case Kind::Literal: return QString::fromUtf8(value.text);
-    case Kind::AppDirPlus: return appDir + QString::fromUtf8(value.text);
-    case Kind::DefaultPasswordBase64: return EncodeBase64Text(settings.DefaultDBPassword);
+    case Kind::None:
+      return {};
+    case Kind::Literal:
+      return QString::fromUtf8(value.text);
+    case Kind::AppDirPlus:
+      return appDir + QString::fromUtf8(value.text);
+    case Kind::DefaultPasswordBase64:
+      return EncodeBase64Text(settings.DefaultDBPassword);
   }
   return {};
 }
@@ -126,9 +131,12 @@ bool fail(QString* error, const QString& message) {
 
 std::optional<ConnectionMode> parseConnectionMode(int dbType) {
   switch (dbType) {
-    case int(ConnectionMode::Local): return ConnectionMode::Local;
-    case int(ConnectionMode::Network): return ConnectionMode::Network;
-    case int(ConnectionMode::Cloud): return ConnectionMode::Cloud;
+    case int(ConnectionMode::Local):
+      return ConnectionMode::Local;
+    case int(ConnectionMode::Network):
+      return ConnectionMode::Network;
+    case int(ConnectionMode::Cloud):
+      return ConnectionMode::Cloud;
   }
   return std::nullopt;
 }
@@ -149,9 +157,12 @@ QString DecodeBase64Text(const QString& encoded) {
 
 SettingType SettingKey::type() const {
   switch (member.index()) {
-    case 0: return SettingType::Text;
-    case 1: return SettingType::Int;
-    default: return SettingType::Flag;
+    case 0:
+      return SettingType::Text;
+    case 1:
+      return SettingType::Int;
+    default:
+      return SettingType::Flag;
   }
 }
 
@@ -188,16 +199,20 @@ Settings loadSettings(const QString& appDir, QString* error) {
   return readSettings(doc, appDir);
 }
 
-bool saveSetting(const QString& appDir, const QString& key, const QString& value,
-                 QString* error) {
+bool saveSetting(const QString& appDir, const QString& key, const QString& value, QString* error) {
   const SettingKey* row = findSettingKey(key);
   if (!row) return fail(error, QStringLiteral("未知的配置项：%1").arg(key));
   const QString text = value.trimmed();
   bool ok = true;
   switch (row->type()) {
-    case SettingType::Text: break;
-    case SettingType::Int: text.toInt(&ok, 10); break;
-    case SettingType::Flag: ok = text == QLatin1String("0") || text == QLatin1String("1"); break;
+    case SettingType::Text:
+      break;
+    case SettingType::Int:
+      text.toInt(&ok, 10);
+      break;
+    case SettingType::Flag:
+      ok = text == QLatin1String("0") || text == QLatin1String("1");
+      break;
   }
   if (!ok) return fail(error, QStringLiteral("配置项 %1 的值无效：%2").arg(key, value));
   return IniFile(iniPath(appDir))

@@ -5,7 +5,6 @@
 // saving. The file is opened and closed around every access.
 
 #include <QString>
-
 #include <optional>
 #include <variant>
 #include <vector>

@@ -22,12 +22,30 @@ void TestAppPaths::precedence_data() {
   QTest::addColumn<QString>("executable");
   QTest::addColumn<QString>("expected");
   // Names relative to the temporary folder; "exe" exists, "gone" does not.
-  QTest::newRow("option first") << "opt" << "env" << "exe" << "opt/";
-  QTest::newRow("then environment") << "" << "env" << "exe" << "env/";
-  QTest::newRow("then writable executable folder") << "" << "" << "exe" << "exe/";
-  QTest::newRow("then data location") << "" << "" << "gone" << "data/quillmar/";
-  QTest::newRow("no executable folder") << "" << "" << "" << "data/quillmar/";
-  QTest::newRow("created with its parents") << "a/b/c" << "" << "exe" << "a/b/c/";
+  QTest::newRow("option first") << "opt"
+                                << "env"
+                                << "exe"
+                                << "opt/";
+  QTest::newRow("then environment") << ""
+                                    << "env"
+                                    << "exe"
+                                    << "env/";
+  QTest::newRow("then writable executable folder") << ""
+                                                   << ""
+                                                   << "exe"
+                                                   << "exe/";
+  QTest::newRow("then data location") << ""
+                                      << ""
+                                      << "gone"
+                                      << "data/quillmar/";
+  QTest::newRow("no executable folder") << ""
+                                        << ""
+                                        << ""
+                                        << "data/quillmar/";
+  QTest::newRow("created with its parents") << "a/b/c"
+                                            << ""
+                                            << "exe"
+                                            << "a/b/c/";
 }
 
 void TestAppPaths::precedence() {
@@ -66,7 +84,8 @@ void TestAppPaths::layout() {
     QCOMPARE(p.dataDir(), QStringLiteral("/srv/qm/data/"));
     QCOMPARE(p.catalogPath(), QStringLiteral("/srv/qm/data/MUTILDB.FDB"));
     QCOMPARE(p.templatePath(), QStringLiteral("/srv/qm/data/qmSale.FDB"));
-    QCOMPARE(p.accountSetPath(QStringLiteral("演示账套")), QStringLiteral("/srv/qm/data/演示账套.FDB"));
+    QCOMPARE(p.accountSetPath(QStringLiteral("演示账套")),
+             QStringLiteral("/srv/qm/data/演示账套.FDB"));
     QCOMPARE(p.backupDir(), QStringLiteral("/srv/qm/Backup/"));
     QCOMPARE(p.gridDbDir(), QStringLiteral("/srv/qm/GridDB/"));
     QCOMPARE(p.reportsDir(), QStringLiteral("/srv/qm/Reports/"));
@@ -74,8 +93,8 @@ void TestAppPaths::layout() {
   }
   const qm::AppPaths real(tmp_.path() + QStringLiteral("/layout"));
   QVERIFY(real.createFolders());
-  for (const QString& dir : {real.dataDir(), real.backupDir(), real.gridDbDir(), real.reportsDir(),
-                             real.excelDir()})
+  for (const QString& dir :
+       {real.dataDir(), real.backupDir(), real.gridDbDir(), real.reportsDir(), real.excelDir()})
     QVERIFY2(QFileInfo(dir).isDir(), qPrintable(dir));
 }
 

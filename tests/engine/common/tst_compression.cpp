@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include <zlib.h>
+
+#include <QtTest>
 
 #include "common/Compression.h"
 

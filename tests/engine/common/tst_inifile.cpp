@@ -1,6 +1,5 @@
-#include <QtTest>
-
 #include <QStringEncoder>
+#include <QtTest>
 
 #include "common/IniFile.h"
 
@@ -56,14 +55,30 @@ void TestIniFile::readIgnoresCase_data() {
   QTest::addColumn<QString>("section");
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("other case of both") << "SysSet" << "DefaultCK" << "仓库一";
-  QTest::newRow("upper case") << "SYSSET" << "DEFAULTCK" << "仓库一";
-  QTest::newRow("blanks around name and value") << "sysset" << "pagecount" << "50";
-  QTest::newRow("text after the first =") << "SysSet" << "Note" << "a b = c";
-  QTest::newRow("present but empty") << "SysSet" << "Empty" << "";
-  QTest::newRow("second section") << "SERVERCFG" << "ServerIP" << "10.0.0.2";
-  QTest::newRow("key of another section") << "Servercfg" << "PageCount" << "<default>";
-  QTest::newRow("comment is no key") << "SysSet" << "; written by hand" << "<default>";
+  QTest::newRow("other case of both") << "SysSet"
+                                      << "DefaultCK"
+                                      << "仓库一";
+  QTest::newRow("upper case") << "SYSSET"
+                              << "DEFAULTCK"
+                              << "仓库一";
+  QTest::newRow("blanks around name and value") << "sysset"
+                                                << "pagecount"
+                                                << "50";
+  QTest::newRow("text after the first =") << "SysSet"
+                                          << "Note"
+                                          << "a b = c";
+  QTest::newRow("present but empty") << "SysSet"
+                                     << "Empty"
+                                     << "";
+  QTest::newRow("second section") << "SERVERCFG"
+                                  << "ServerIP"
+                                  << "10.0.0.2";
+  QTest::newRow("key of another section") << "Servercfg"
+                                          << "PageCount"
+                                          << "<default>";
+  QTest::newRow("comment is no key") << "SysSet"
+                                     << "; written by hand"
+                                     << "<default>";
 }
 
 void TestIniFile::readIgnoresCase() {
@@ -84,20 +99,19 @@ void TestIniFile::writeKeepsLayout() {
   QVERIFY(ini.writeInt(QStringLiteral("SYSSET"), QStringLiteral("FontSize"), 9));
   QVERIFY(ini.writeString(QStringLiteral("FloatSet"), QStringLiteral("PriceSet"),
                           QStringLiteral("0.00")));
-  QCOMPARE(QString::fromUtf8(readAll(path_)),
-           QStringLiteral("; written by hand\n"
-                          "[sysset]\n"
-                          "DefaultCk=仓库二\n"
-                          "  PageCount = 50  \n"
-                          "Note= a b = c \n"
-                          "Empty=\n"
-                          "Bad=12abc\n"
-                          "FontSize=9\n"
-                          "\n"
-                          "[Servercfg]\n"
-                          "ServerIp=10.0.0.2\n"
-                          "[FloatSet]\n"
-                          "PriceSet=0.00\n"));
+  QCOMPARE(QString::fromUtf8(readAll(path_)), QStringLiteral("; written by hand\n"
+                                                             "[sysset]\n"
+                                                             "DefaultCk=仓库二\n"
+                                                             "  PageCount = 50  \n"
+                                                             "Note= a b = c \n"
+                                                             "Empty=\n"
+                                                             "Bad=12abc\n"
+                                                             "FontSize=9\n"
+                                                             "\n"
+                                                             "[Servercfg]\n"
+                                                             "ServerIp=10.0.0.2\n"
+                                                             "[FloatSet]\n"
+                                                             "PriceSet=0.00\n"));
   QCOMPARE(ini.readInt(QStringLiteral("sysset"), QStringLiteral("fontsize"), 8), 9);
 }
 
@@ -141,8 +155,8 @@ void TestIniFile::refusesWhatOneLineCannotHold() {
   QVERIFY(writeAll(path_, kSample));
   const qm::IniFile ini(path_);
   const QList<QStringList> refused = {
-      {"SysSet", "IME", "two\nlines"}, {"SysSet", "a=b", "1"},  {"SysSet", "", "1"},
-      {"Sys]Set", "IME", "1"},         {"", "IME", "1"},        {"SysSet", "[IME", "1"},
+      {"SysSet", "IME", "two\nlines"}, {"SysSet", "a=b", "1"}, {"SysSet", "", "1"},
+      {"Sys]Set", "IME", "1"},         {"", "IME", "1"},       {"SysSet", "[IME", "1"},
   };
   for (const QStringList& w : refused) {
     QString error;

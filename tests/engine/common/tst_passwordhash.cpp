@@ -20,14 +20,16 @@ void TestPasswordHash::pbkdf2Vectors_data() {
   QTest::addColumn<QByteArray>("expectedHex");
   QTest::newRow("RFC 7914, two blocks")
       << QByteArray("passwd") << QByteArray("salt") << 1
-      << QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-                    "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+      << QByteArray(
+             "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+             "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
   QTest::newRow("4096 iterations")
       << QByteArray("password") << QByteArray("salt") << 4096
       << QByteArray("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
   QTest::newRow("UTF-8, partial block")
       << QStringLiteral("密码").toUtf8() << QByteArray("NaCl") << 3
-      << QByteArray("51baf7f9ff91e33922b15f1f07f4c362ba018cbe0449180646311d2c560308d986e5c192ad8f8466");
+      << QByteArray(
+             "51baf7f9ff91e33922b15f1f07f4c362ba018cbe0449180646311d2c560308d986e5c192ad8f8466");
 }
 
 void TestPasswordHash::pbkdf2Vectors() {
@@ -42,10 +44,14 @@ void TestPasswordHash::pbkdf2Vectors() {
 void TestPasswordHash::hashAndVerify_data() {
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("other");
-  QTest::newRow("default") << "586" << "587";
-  QTest::newRow("Chinese") << "管理员密码" << "管理员密吗";
-  QTest::newRow("empty") << "" << " ";
-  QTest::newRow("case") << "Admin" << "admin";
+  QTest::newRow("default") << "586"
+                           << "587";
+  QTest::newRow("Chinese") << "管理员密码"
+                           << "管理员密吗";
+  QTest::newRow("empty") << ""
+                         << " ";
+  QTest::newRow("case") << "Admin"
+                        << "admin";
 }
 
 void TestPasswordHash::hashAndVerify() {

@@ -25,16 +25,26 @@ class TestRoutines : public QObject {
 void TestRoutines::moneyToChinese_data() {
   QTest::addColumn<QString>("amount");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("4567.8") << "4567.8" << "肆仟伍佰陆拾柒元捌角零分";
-  QTest::newRow("100") << "100" << "壹佰零拾零元零角零分";
-  QTest::newRow("-0.5") << "-0.5" << "负零元伍角零分";
-  QTest::newRow("0") << "0" << "零元零角零分";
-  QTest::newRow("0.004 rounds to zero") << "0.004" << "零元零角零分";
-  QTest::newRow("-0.004 is not negative") << "-0.004" << "零元零角零分";
-  QTest::newRow("0.005 rounds up") << "0.005" << "零元零角壹分";
-  QTest::newRow("-0.005 rounds away") << "-0.005" << "负零元零角壹分";
-  QTest::newRow("98765432.1") << "98765432.1" << "玖仟捌佰柒拾陆万伍仟肆佰叁拾贰元壹角零分";
-  QTest::newRow("10^8") << "100000000" << "壹亿零仟零佰零拾零万零仟零佰零拾零元零角零分";
+  QTest::newRow("4567.8") << "4567.8"
+                          << "肆仟伍佰陆拾柒元捌角零分";
+  QTest::newRow("100") << "100"
+                       << "壹佰零拾零元零角零分";
+  QTest::newRow("-0.5") << "-0.5"
+                        << "负零元伍角零分";
+  QTest::newRow("0") << "0"
+                     << "零元零角零分";
+  QTest::newRow("0.004 rounds to zero") << "0.004"
+                                        << "零元零角零分";
+  QTest::newRow("-0.004 is not negative") << "-0.004"
+                                          << "零元零角零分";
+  QTest::newRow("0.005 rounds up") << "0.005"
+                                   << "零元零角壹分";
+  QTest::newRow("-0.005 rounds away") << "-0.005"
+                                      << "负零元零角壹分";
+  QTest::newRow("98765432.1") << "98765432.1"
+                              << "玖仟捌佰柒拾陆万伍仟肆佰叁拾贰元壹角零分";
+  QTest::newRow("10^8") << "100000000"
+                        << "壹亿零仟零佰零拾零万零仟零佰零拾零元零角零分";
   QTest::newRow("largest") << "999999999999.994"
                            << "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
 }
@@ -104,13 +114,16 @@ void TestRoutines::sqlBeforeWhere_data() {
   QTest::addColumn<QString>("expected");
   QTest::newRow("example") << "select * from BUSBILL WHERE BILLTYPE='XT'"
                            << "SELECT * FROM BUSBILL ";
-  QTest::newRow("lower-case where") << "select a from t where x=1" << "SELECT A FROM T ";
+  QTest::newRow("lower-case where") << "select a from t where x=1"
+                                    << "SELECT A FROM T ";
   QTest::newRow("first of two") << "select a from t Where x in (select b from u where y)"
                                 << "SELECT A FROM T ";
   QTest::newRow("no where: unchanged") << "select * from zlsp order by Code"
                                        << "select * from zlsp order by Code";
-  QTest::newRow("where at start") << "WHERE x" << "";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("where at start") << "WHERE x"
+                                  << "";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void TestRoutines::sqlBeforeWhere() {
@@ -124,15 +137,39 @@ void TestRoutines::textBeforeAfter_data() {
   QTest::addColumn<QString>("separator");
   QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("after");
-  QTest::newRow("middle") << "0001|商品甲" << "|" << "0001" << "商品甲";
-  QTest::newRow("first of two") << "a,b,c" << "," << "a" << "b,c";
-  QTest::newRow("at start") << ",x" << "," << "" << "x";
-  QTest::newRow("at end") << "x," << "," << "x" << "";
-  QTest::newRow("absent") << "abc" << "|" << "" << "";
-  QTest::newRow("empty text") << "" << "|" << "" << "";
-  QTest::newRow("empty separator") << "abc" << "" << "" << "";
+  QTest::newRow("middle") << "0001|商品甲"
+                          << "|"
+                          << "0001"
+                          << "商品甲";
+  QTest::newRow("first of two") << "a,b,c"
+                                << ","
+                                << "a"
+                                << "b,c";
+  QTest::newRow("at start") << ",x"
+                            << ","
+                            << ""
+                            << "x";
+  QTest::newRow("at end") << "x,"
+                          << ","
+                          << "x"
+                          << "";
+  QTest::newRow("absent") << "abc"
+                          << "|"
+                          << ""
+                          << "";
+  QTest::newRow("empty text") << ""
+                              << "|"
+                              << ""
+                              << "";
+  QTest::newRow("empty separator") << "abc"
+                                   << ""
+                                   << ""
+                                   << "";
   // After the first character of the separator only.
-  QTest::newRow("two-character separator") << "ab::cd" << "::" << "ab" << ":cd";
+  QTest::newRow("two-character separator") << "ab::cd"
+                                           << "::"
+                                           << "ab"
+                                           << ":cd";
 }
 
 void TestRoutines::textBeforeAfter() {

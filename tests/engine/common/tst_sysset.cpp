@@ -180,12 +180,18 @@ void TestSysSet::connectionMode() {
 void TestSysSet::base64Text_data() {
   QTest::addColumn<QString>("encoded");
   QTest::addColumn<QString>("decoded");
-  QTest::newRow("default password") << "NTg2" << "586";
-  QTest::newRow("Chinese") << "5a+G56CBMTIz" << "密码123";
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("not Base64") << "@@@@" << "";
-  QTest::newRow("blank inside") << "NT g2" << "";
-  QTest::newRow("not UTF-8") << "/w==" << "";
+  QTest::newRow("default password") << "NTg2"
+                                    << "586";
+  QTest::newRow("Chinese") << "5a+G56CBMTIz"
+                           << "密码123";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("not Base64") << "@@@@"
+                              << "";
+  QTest::newRow("blank inside") << "NT g2"
+                                << "";
+  QTest::newRow("not UTF-8") << "/w=="
+                             << "";
 }
 
 void TestSysSet::base64Text() {
