@@ -25,8 +25,9 @@ bool DecompressStream(QByteArray& data);
 // File variants, working in 1 MiB blocks without holding the file in memory.
 // The result is written to a temporary file beside `destination` that
 // replaces it only when everything succeeded: on failure or cancel nothing
-// changes at `destination`. On failure `error` (when given) gets a message
-// for the operator with the technical reason.
+// changes at `destination`. CompressFile refuses an empty source and one of
+// 2^31 bytes or more before writing anything. On failure `error` (when
+// given) gets a message for the operator with the technical reason.
 bool CompressFile(const QString& source, const QString& destination, QString* error = nullptr,
                   const CompressionProgress& progress = {});
 bool DecompressFile(const QString& source, const QString& destination, QString* error = nullptr,
