@@ -35,9 +35,16 @@ namespace qm::db {
 class DbError : public std::runtime_error {
  public:
   DbError(const QString& text, std::intptr_t gdsCode = 0, const QString& sqlState = {});
+  // With every gds code of the status vector (the first one is gdsCode):
+  // Firebird often reports a lock conflict as isc_deadlock followed by the
+  // precise cause.
+  DbError(const QString& text, std::intptr_t gdsCode, const QString& sqlState,
+          std::vector<std::intptr_t> allCodes);
   const QString& text() const { return text_; }
   std::intptr_t gdsCode() const { return gdsCode_; }
   const QString& sqlState() const { return sqlState_; }
+  const std::vector<std::intptr_t>& gdsCodes() const { return codes_; }
+  bool hasGdsCode(std::intptr_t code) const;
 
   bool isUniqueViolation() const;  // unique or primary key
   bool isLockConflict() const;     // lock timeout, update conflict, deadlock
@@ -47,6 +54,7 @@ class DbError : public std::runtime_error {
   QString text_;
   std::intptr_t gdsCode_;
   QString sqlState_;
+  std::vector<std::intptr_t> codes_;
 };
 
 // Well-known gds codes.
@@ -60,9 +68,12 @@ constexpr std::intptr_t kLockTimeout = 335544510;         // isc_lock_timeout
 }  // namespace gds
 
 // A value for a parameter or read from a column. Null is monostate.
-// Text is QString (UTF-8 on the wire); NUMERIC/DECIMAL of any scale and
-// integer columns with a scale read as Money; plain integers as int64;
-// BOOLEAN as bool; DATE as QDate; TIMESTAMP as QDateTime; BLOB as QByteArray.
+// Text is QString (UTF-8 on the wire); NUMERIC/DECIMAL with decimals (any
+// scale) read as Money; integers (and NUMERIC(n,0)) as int64; BOOLEAN as
+// bool; DATE as QDate; TIMESTAMP as QDateTime; BLOB as QByteArray, except
+// BLOB SUB_TYPE TEXT, which reads as QString. TIME and floating-point
+// columns (ad-hoc queries only) read as their text. Text columns of
+// character set OCTETS read as QByteArray.
 using Value = std::variant<std::monostate, QString, Money, std::int64_t, bool, QDate,
                            QDateTime, QByteArray>;
 
@@ -109,7 +120,10 @@ class Statement {
 
   // Parameters are written "?" (by position) or ":name" (by name, the same
   // name may appear several times); both may not be mixed. Positions count
-  // from 0. Names are compared without regard to case.
+  // from 0; in a statement with names, position i is the i-th name of
+  // paramNames(). Names are compared without regard to case. In CREATE,
+  // ALTER, RECREATE and EXECUTE BLOCK texts ":x" is a PSQL variable, not a
+  // parameter.
   Statement& bind(int index, const Value& v);
   Statement& bind(const QString& name, const Value& v);
   Statement& bindNull(int index);
@@ -133,7 +147,8 @@ class Statement {
   int columnCount() const;
   QString columnName(int i) const;  // alias when given, else field name
   // "VARCHAR(1000)", "NUMERIC(18,4)", "INTEGER", "BIGINT", "BOOLEAN", "DATE",
-  // "TIMESTAMP", "BLOB", "SMALLINT", "DOUBLE PRECISION", "CHAR(n)".
+  // "TIMESTAMP", "BLOB", "BLOB SUB_TYPE TEXT", "SMALLINT", "DOUBLE PRECISION",
+  // "CHAR(n)". Lengths count characters.
   QString columnTypeName(int i) const;
   int columnIndex(const QString& name) const;  // -1 when absent, case-insensitive
 
@@ -168,7 +183,9 @@ class Statement {
 
 class Transaction {
  public:
-  explicit Transaction(Connection& conn, const TxOptions& opts = {});
+  // Without options the connection's defaultTxOptions() apply.
+  explicit Transaction(Connection& conn);
+  Transaction(Connection& conn, const TxOptions& opts);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();  // rolls back when still active; never throws

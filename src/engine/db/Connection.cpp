@@ -1,0 +1,171 @@
+// Attaching and creating databases, and the process environment Firebird
+// needs. A plain path always goes to the embedded engine and "host:path"
+// always to a server: the provider is forced, so that a missing engine never
+// turns a local account set into a silent TCP connection.
+
+#include "db/FbApi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <ibase.h>
+
+#include <mutex>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+namespace qm::db {
+
+bool ConnectParams::isRemote() const {
+  const QString& s = database;
+  if (s.startsWith(QLatin1String("inet"), Qt::CaseInsensitive) && s.contains(QLatin1String("://")))
+    return true;
+  if (s.startsWith(u'[')) return true;  // [ipv6]:path
+  const qsizetype colon = s.indexOf(u':');
+  if (colon <= 0) return false;
+  const QStringView host = QStringView(s).left(colon);
+  if (host.size() == 1 && host[0].isLetter()) return false;  // a drive letter
+  if (host.contains(u'\\')) return false;
+  const qsizetype slash = host.indexOf(u'/');
+  if (slash < 0) return true;  // host:path
+  // host/port:path — a path such as "dir/a:b.fdb" has no port after its slash
+  if (slash == 0 || host.lastIndexOf(u'/') != slash) return false;
+  const QStringView port = host.mid(slash + 1);
+  return !port.isEmpty() && !port.contains(u'.');
+}
+
+void initEnvironment(const QString& lockDir) {
+  static std::mutex mutex;
+  static bool done = false;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (done) return;
+  done = true;
+  QString dir = lockDir;
+  if (dir.isEmpty()) dir = qEnvironmentVariable("FIREBIRD_LOCK");
+  if (dir.isEmpty()) {
+#ifdef Q_OS_WIN
+    const QString user = qEnvironmentVariable("USERNAME");
+#else
+    const QString user = QString::number(getuid());
+#endif
+    dir = QDir::tempPath() + QStringLiteral("/quillmar-fb-") + user;
+  }
+  if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+}
+
+namespace fb {
+
+Firebird::IMaster* master() {
+  static Firebird::IMaster* const m = [] {
+    initEnvironment();
+    return Firebird::fb_get_master_interface();
+  }();
+  return m;
+}
+
+Firebird::IUtil* util() {
+  static Firebird::IUtil* const u = master()->getUtilInterface();
+  return u;
+}
+
+ConnCore::~ConnCore() { close(); }
+
+void ConnCore::close() noexcept {
+  while (!active.empty()) active.back()->rollbackQuietly();
+  if (!att) return;
+  att->detach(status.get());  // releases the handle when it succeeds
+  if (status.failed()) att->release();
+  att = nullptr;
+}
+
+}  // namespace fb
+
+namespace {
+
+// The attachment (or created database) for p. Throws DbError.
+Firebird::IAttachment* open(const ConnectParams& p, bool create, fb::Status& st) {
+  const bool remote = p.isRemote();
+  if (create && !remote && QFileInfo::exists(p.database))
+    throw DbError(QStringLiteral("数据库文件已存在, 不能新建: %1").arg(p.database));
+
+  Firebird::IXpbBuilder* dpb =
+      fb::util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+  st.check();
+  dpb->insertTag(st.get(), isc_dpb_utf8_filename);
+  dpb->insertString(st.get(), isc_dpb_user_name, p.user.toUtf8().constData());
+  if (!p.password.isEmpty())
+    dpb->insertString(st.get(), isc_dpb_password, p.password.toUtf8().constData());
+  dpb->insertString(st.get(), isc_dpb_lc_ctype, p.charset.toUtf8().constData());
+  // Only this process's choice of provider: a 3.0 server opens the file with
+  // its own providers whatever the client asked for.
+  dpb->insertString(st.get(), isc_dpb_config, remote ? "Providers=Remote" : "Providers=Engine12");
+  if (create) {
+    dpb->insertInt(st.get(), isc_dpb_sql_dialect, SQL_DIALECT_V6);
+    dpb->insertString(st.get(), isc_dpb_set_db_charset, "UTF8");
+    dpb->insertInt(st.get(), isc_dpb_page_size, p.pageSize);
+  }
+  if (st.failed()) {
+    DbError e = fb::errorFrom(st.get());
+    dpb->dispose();
+    throw e;
+  }
+  const unsigned length = dpb->getBufferLength(st.get());
+  const unsigned char* buffer = dpb->getBuffer(st.get());
+  const QByteArray path = p.database.toUtf8();
+  Firebird::IProvider* provider = fb::master()->getDispatcher();
+  Firebird::IAttachment* att =
+      create ? provider->createDatabase(st.get(), path.constData(), length, buffer)
+             : provider->attachDatabase(st.get(), path.constData(), length, buffer);
+  provider->release();
+  dpb->dispose();
+  st.check();
+  return att;
+}
+
+}  // namespace
+
+Connection::Connection(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+Connection::~Connection() { d->core->close(); }
+
+std::unique_ptr<Connection> Connection::attach(const ConnectParams& p) {
+  auto impl = std::make_unique<Impl>();
+  impl->params = p;
+  impl->core->att = open(p, false, impl->core->status);
+  return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+}
+
+std::unique_ptr<Connection> Connection::create(const ConnectParams& p) {
+  auto impl = std::make_unique<Impl>();
+  impl->params = p;
+  impl->core->att = open(p, true, impl->core->status);
+  return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+}
+
+void Connection::setDefaultTxOptions(const TxOptions& o) { d->defaults = o; }
+
+const TxOptions& Connection::defaultTxOptions() const { return d->defaults; }
+
+void Connection::executeImmediate(const QString& sql) {
+  auto tx = std::make_shared<fb::TxCore>(d->core);  // rolls back unless committed
+  tx->start(d->defaults);
+  const QByteArray text = sql.toUtf8();
+  fb::Status& st = d->core->status;
+  d->core->att->execute(st.get(), tx->tra, static_cast<unsigned>(text.size()), text.constData(),
+                        SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+  st.check();
+  tx->commit();
+}
+
+const ConnectParams& Connection::params() const { return d->params; }
+
+void Connection::close() { d->core->close(); }
+
+bool Connection::isOpen() const { return d->core->att != nullptr; }
+
+}  // namespace qm::db

@@ -1,0 +1,111 @@
+#pragma once
+// Inside the database layer only: the Firebird OO API entry points, the
+// status vector each object calls with, and the state that connections,
+// transactions and statements share. Statements and transactions keep the
+// shared state alive, so that using one after its connection closed gives a
+// DbError instead of a dangling handle.
+
+#include "db/Database.h"
+
+#include <firebird/Interface.h>
+
+#include <memory>
+#include <vector>
+
+namespace qm::db::fb {
+
+Firebird::IMaster* master();  // initialises the environment on first use
+Firebird::IUtil* util();
+
+// The DbError for a failed call: Firebird's formatted text, every gds code,
+// the SQL state.
+DbError errorFrom(Firebird::IStatus* status);
+
+// A status vector owned by the object that makes calls with it; not shared
+// between threads.
+class Status {
+ public:
+  Status();
+  ~Status();
+  Status(const Status&) = delete;
+  Status& operator=(const Status&) = delete;
+
+  Firebird::CheckStatusWrapper* get() { return &wrapper_; }
+  bool failed() const {
+    return (wrapper_.getState() & Firebird::IStatus::STATE_ERRORS) != 0;
+  }
+  // Throws the DbError of the last call when it failed.
+  void check() {
+    if (failed()) throw errorFrom(&wrapper_);
+  }
+
+ private:
+  Firebird::IStatus* status_;
+  Firebird::CheckStatusWrapper wrapper_;
+};
+
+struct TxCore;
+
+struct ConnCore {
+  Firebird::IAttachment* att = nullptr;
+  std::vector<TxCore*> active;  // transactions to roll back before detaching
+  Status status;
+
+  ~ConnCore();
+  void close() noexcept;  // rolls back what is active, then detaches
+};
+
+struct TxCore {
+  std::shared_ptr<ConnCore> conn;
+  Firebird::ITransaction* tra = nullptr;
+  Status status;
+
+  explicit TxCore(std::shared_ptr<ConnCore> c) : conn(std::move(c)) {}
+  ~TxCore();
+  bool isActive() const { return tra != nullptr; }
+  void start(const TxOptions& opts);
+  void commit();
+  void rollbackQuietly() noexcept;
+  void forget() noexcept;  // the handle is gone: drop it and leave the list
+  // Throws unless the transaction (and so its connection) is usable.
+  void requireActive() const;
+};
+
+// Firebird's SQL type codes without the nullable bit.
+enum SqlType : unsigned {
+  kText = 452,
+  kVarying = 448,
+  kShort = 500,
+  kLong = 496,
+  kFloat = 482,
+  kDouble = 480,
+  kDFloat = 530,
+  kTimestamp = 510,
+  kBlob = 520,
+  kArray = 540,
+  kQuad = 550,
+  kTime = 560,
+  kDate = 570,
+  kInt64 = 580,
+  kBoolean = 32764,
+  kNull = 32766,
+};
+
+constexpr unsigned kCharsetOctets = 1;
+
+}  // namespace qm::db::fb
+
+namespace qm::db {
+
+struct Transaction::Impl {
+  std::shared_ptr<fb::TxCore> core;
+  Connection* conn = nullptr;
+};
+
+struct Connection::Impl {
+  std::shared_ptr<fb::ConnCore> core = std::make_shared<fb::ConnCore>();
+  ConnectParams params;
+  TxOptions defaults;
+};
+
+}  // namespace qm::db

@@ -1,0 +1,448 @@
+// Prepared statements: parameters written straight into one input message
+// built at prepare time, results read straight from the output message.
+
+#include "db/Fields.h"
+#include "db/SqlParams.h"
+
+#include <ibase.h>
+
+namespace qm::db {
+
+using namespace fb;
+
+struct Statement::Impl {
+  std::shared_ptr<TxCore> tx;
+  Status st;
+  Firebird::IStatement* stmt = nullptr;
+  Firebird::IMessageMetadata* inMeta = nullptr;
+  Firebird::IMessageMetadata* outMeta = nullptr;
+  Firebird::IResultSet* cursor = nullptr;
+  std::vector<Field> in, out;
+  std::vector<unsigned char> inBuf, outBuf;
+  ParsedSql parsed;
+  std::vector<std::vector<int>> namePositions;  // name -> its markers
+  std::vector<int> blobParams;                  // input fields of type BLOB
+  std::vector<QByteArray> blobData;             // their content, sent at execute
+  unsigned type = 0;
+  bool hasCursor = false;
+  enum class Row { None, Pending, Current } row = Row::None;
+  int nameHint = 0;
+
+  ~Impl() {
+    closeCursor();
+    if (stmt) stmt->release();
+    if (inMeta) inMeta->release();
+    if (outMeta) outMeta->release();
+  }
+
+  void prepare(const QString& sql);
+  void bindAt(int pos, const Value& v);
+  int nameIndex(const QString& name);
+  void sendBlobs();
+  void closeCursor() noexcept {
+    if (!cursor) return;
+    cursor->close(st.get());  // releases the cursor when it succeeds
+    if (st.failed()) cursor->release();
+    cursor = nullptr;
+  }
+  const Field& column(int i) const {
+    if (i < 0 || i >= static_cast<int>(out.size()))
+      throw DbError(QStringLiteral("结果没有第 %1 列").arg(i));
+    if (row == Row::None) throw DbError(QStringLiteral("结果没有当前行"));
+    return out[i];
+  }
+  int columnByName(const QString& name) const;
+  bool isNullAt(const Field& f) const { return isNullIn(f, outBuf.data()); }
+  QByteArray readBlob(const Field& f);
+  Value valueOf(const Field& f) {
+    if (isNullAt(f)) return {};
+    if (f.type == kBlob) {
+      QByteArray bytes = readBlob(f);
+      if (f.subType == 1) return QString::fromUtf8(bytes);
+      return bytes;
+    }
+    return readValue(f, outBuf.data());
+  }
+};
+
+void Statement::Impl::prepare(const QString& sql) {
+  tx->requireActive();
+  parsed = parseSql(sql);
+  stmt = tx->conn->att->prepare(st.get(), tx->tra, static_cast<unsigned>(parsed.sql.size()),
+                                parsed.sql.constData(), SQL_DIALECT_V6,
+                                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  st.check();
+  type = stmt->getType(st.get());
+  hasCursor = (stmt->getFlags(st.get()) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
+  inMeta = stmt->getInputMetadata(st.get());
+  outMeta = stmt->getOutputMetadata(st.get());
+  st.check();
+
+  in = describe(inMeta, st);
+  // CHAR parameters travel as VARCHAR: no padding to write, same meaning.
+  bool hasChar = false;
+  for (const Field& f : in) hasChar = hasChar || f.type == kText;
+  if (hasChar) {
+    Firebird::IMetadataBuilder* builder = inMeta->getBuilder(st.get());
+    st.check();
+    for (unsigned i = 0; i < in.size(); ++i)
+      if (in[i].type == kText) builder->setType(st.get(), i, kVarying);
+    Firebird::IMessageMetadata* coerced = builder->getMetadata(st.get());
+    builder->release();
+    st.check();
+    inMeta->release();
+    inMeta = coerced;
+    in = describe(inMeta, st);
+  }
+  out = describe(outMeta, st);
+  if (in.empty()) {
+    inMeta->release();
+    inMeta = nullptr;
+  }
+  if (out.empty()) {
+    outMeta->release();
+    outMeta = nullptr;
+  }
+
+  const bool named = !parsed.names.isEmpty();
+  if (named && static_cast<int>(in.size()) != parsed.markers)
+    throw DbError(QStringLiteral("SQL 语句的参数个数 (%1) 与 Firebird 给出的 (%2) 不符: %3")
+                      .arg(parsed.markers)
+                      .arg(in.size())
+                      .arg(sql));
+  if (named) namePositions.resize(parsed.names.size());
+  for (int i = 0; i < static_cast<int>(in.size()); ++i) {
+    if (named) {
+      const int n = parsed.markerName[i];
+      namePositions[n].push_back(i);
+      in[i].name = u':' + parsed.names[n];
+    } else {
+      in[i].name = QStringLiteral("#%1").arg(i);
+    }
+    if (in[i].type == kBlob) blobParams.push_back(i);
+  }
+  blobData.resize(in.size());
+
+  if (inMeta) {
+    inBuf.assign(inMeta->getMessageLength(st.get()), 0);
+    st.check();
+    for (const Field& f : in) setNullIn(f, inBuf.data(), true);
+  }
+  if (outMeta) {
+    outBuf.assign(outMeta->getMessageLength(st.get()), 0);
+    st.check();
+  }
+}
+
+void Statement::Impl::bindAt(int pos, const Value& v) {
+  const Field& f = in[pos];
+  unsigned char* buf = inBuf.data();
+  setNullIn(f, buf, true);  // stays null when the value does not convert
+  if (v.index() == 0) return;
+  if (const auto* d = std::get_if<QDate>(&v); d && !d->isValid()) return;
+  if (const auto* t = std::get_if<QDateTime>(&v); t && !t->isValid()) return;
+  if (f.type == kBlob) {
+    if (const auto* b = std::get_if<QByteArray>(&v))
+      blobData[pos] = *b;
+    else if (v.index() == 1 || f.subType == 1)
+      blobData[pos] = toBytes(v);
+    else
+      throw DbError(QStringLiteral("参数 %1 (BLOB) 只接受文本或二进制数据").arg(f.name), 0,
+                    QStringLiteral("07006"));
+  } else {
+    writeValue(f, buf, v);
+  }
+  setNullIn(f, buf, false);
+}
+
+int Statement::Impl::nameIndex(const QString& name) {
+  // Loops bind the same names in the same order: look after the last one first.
+  const int n = static_cast<int>(parsed.names.size());
+  for (int k = 0; k < n; ++k) {
+    const int i = (nameHint + k) % n;
+    if (parsed.names[i].compare(name, Qt::CaseInsensitive) == 0) {
+      nameHint = i + 1;
+      return i;
+    }
+  }
+  throw DbError(parsed.names.isEmpty()
+                    ? QStringLiteral("语句没有命名参数, 不能按名称 :%1 绑定").arg(name)
+                    : QStringLiteral("语句中没有参数 :%1").arg(name));
+}
+
+void Statement::Impl::sendBlobs() {
+  Firebird::IAttachment* att = tx->conn->att;
+  for (int pos : blobParams) {
+    const Field& f = in[pos];
+    if (isNullIn(f, inBuf.data())) continue;
+    const QByteArray& data = blobData[pos];
+    ISC_QUAD id;
+    Firebird::IBlob* blob = att->createBlob(st.get(), tx->tra, &id, 0, nullptr);
+    st.check();
+    constexpr qsizetype kSegment = 65535;
+    for (qsizetype done = 0; done < data.size(); done += kSegment) {
+      blob->putSegment(st.get(), static_cast<unsigned>(std::min(kSegment, data.size() - done)),
+                       data.constData() + done);
+      if (st.failed()) {
+        DbError e = errorFrom(st.get());
+        blob->cancel(st.get());
+        if (st.failed()) blob->release();
+        throw e;
+      }
+    }
+    blob->close(st.get());
+    if (st.failed()) {
+      DbError e = errorFrom(st.get());
+      blob->release();
+      throw e;
+    }
+    std::memcpy(inBuf.data() + f.offset, &id, sizeof id);
+  }
+}
+
+QByteArray Statement::Impl::readBlob(const Field& f) {
+  tx->requireActive();
+  auto id = scalarAt<ISC_QUAD>(f, outBuf.data());
+  Firebird::IBlob* blob = tx->conn->att->openBlob(st.get(), tx->tra, &id, 0, nullptr);
+  st.check();
+  QByteArray data;
+  const unsigned char item = isc_info_blob_total_length;
+  unsigned char info[16] = {};
+  blob->getInfo(st.get(), 1, &item, sizeof info, info);
+  if (!st.failed() && info[0] == item) {
+    const int len = info[1] | (info[2] << 8);
+    std::int64_t total = 0;
+    for (int k = len - 1; k >= 0; --k) total = (total << 8) | info[3 + k];
+    data.reserve(total);
+  }
+  char chunk[65535];
+  for (;;) {
+    unsigned got = 0;
+    const int r = blob->getSegment(st.get(), sizeof chunk, chunk, &got);
+    if (r == Firebird::IStatus::RESULT_NO_DATA) break;
+    if (r == Firebird::IStatus::RESULT_ERROR || st.failed()) {
+      DbError e = errorFrom(st.get());
+      blob->release();
+      throw e;
+    }
+    data.append(chunk, got);
+  }
+  blob->close(st.get());
+  if (st.failed()) blob->release();
+  return data;
+}
+
+int Statement::Impl::columnByName(const QString& name) const {
+  for (int i = 0; i < static_cast<int>(out.size()); ++i)
+    if (out[i].name == name) return i;
+  for (int i = 0; i < static_cast<int>(out.size()); ++i)
+    if (out[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+// --- Statement ---
+
+Statement::Statement(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+Statement& Statement::bind(int index, const Value& v) {
+  if (!d->parsed.names.isEmpty()) {
+    if (index < 0 || index >= static_cast<int>(d->namePositions.size()))
+      throw DbError(QStringLiteral("语句没有第 %1 个参数").arg(index));
+    for (int pos : d->namePositions[index]) d->bindAt(pos, v);
+    return *this;
+  }
+  if (index < 0 || index >= static_cast<int>(d->in.size()))
+    throw DbError(QStringLiteral("语句没有第 %1 个参数").arg(index));
+  d->bindAt(index, v);
+  return *this;
+}
+
+Statement& Statement::bind(const QString& name, const Value& v) {
+  for (int pos : d->namePositions[d->nameIndex(name)]) d->bindAt(pos, v);
+  return *this;
+}
+
+Statement& Statement::bindNull(int index) { return bind(index, Value()); }
+
+int Statement::paramCount() const {
+  return d->parsed.names.isEmpty() ? static_cast<int>(d->in.size())
+                                   : static_cast<int>(d->parsed.names.size());
+}
+
+QStringList Statement::paramNames() const { return d->parsed.names; }
+
+Statement& Statement::execute() {
+  Impl& s = *d;
+  s.tx->requireActive();
+  s.closeCursor();
+  s.row = Impl::Row::None;
+  if (!s.blobParams.empty()) s.sendBlobs();
+  void* inBuf = s.inMeta ? s.inBuf.data() : nullptr;
+  if (s.hasCursor) {
+    s.cursor = s.stmt->openCursor(s.st.get(), s.tx->tra, s.inMeta, inBuf, s.outMeta, 0);
+    s.st.check();
+  } else {
+    s.stmt->execute(s.st.get(), s.tx->tra, s.inMeta, inBuf, s.outMeta,
+                    s.outMeta ? s.outBuf.data() : nullptr);
+    s.st.check();
+    if (s.outMeta) s.row = Impl::Row::Pending;  // EXECUTE PROCEDURE, … RETURNING
+  }
+  return *this;
+}
+
+int Statement::affectedRows() const {
+  const auto n = d->stmt->getAffectedRecords(d->st.get());
+  d->st.check();
+  return static_cast<int>(n);
+}
+
+bool Statement::next() {
+  Impl& s = *d;
+  if (s.cursor) {
+    const int r = s.cursor->fetchNext(s.st.get(), s.outBuf.data());
+    if (r == Firebird::IStatus::RESULT_OK) {
+      s.row = Impl::Row::Current;
+      return true;
+    }
+    s.row = Impl::Row::None;
+    if (s.st.failed()) {
+      DbError e = errorFrom(s.st.get());
+      s.closeCursor();
+      throw e;
+    }
+    s.closeCursor();
+    return false;
+  }
+  if (s.row == Impl::Row::Pending) {
+    s.row = Impl::Row::Current;
+    return true;
+  }
+  s.row = Impl::Row::None;
+  return false;
+}
+
+bool Statement::isSelect() const {
+  return d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd;
+}
+
+int Statement::columnCount() const { return static_cast<int>(d->out.size()); }
+
+QString Statement::columnName(int i) const {
+  return i >= 0 && i < columnCount() ? d->out[i].name : QString();
+}
+
+QString Statement::columnTypeName(int i) const {
+  return i >= 0 && i < columnCount() ? typeName(d->out[i]) : QString();
+}
+
+int Statement::columnIndex(const QString& name) const { return d->columnByName(name); }
+
+namespace {
+int requireColumn(const Statement& s, const QString& name) {
+  const int i = s.columnIndex(name);
+  if (i < 0) throw DbError(QStringLiteral("结果中没有列 %1").arg(name));
+  return i;
+}
+}  // namespace
+
+bool Statement::isNull(int i) const { return d->isNullAt(d->column(i)); }
+
+Value Statement::value(int i) const { return d->valueOf(d->column(i)); }
+
+QString Statement::text(int i) const {
+  const Field& f = d->column(i);
+  if (d->isNullAt(f)) return {};
+  if (f.type == kVarying && (f.charSet & 0xFF) != kCharsetOctets) {
+    const char* p = reinterpret_cast<const char*>(d->outBuf.data() + f.offset);
+    return QString::fromUtf8(p + 2, scalarAt<std::uint16_t>(f, d->outBuf.data()));
+  }
+  if (f.type == kBlob) return QString::fromUtf8(d->readBlob(f));
+  return valueToText(d->valueOf(f));
+}
+
+Money Statement::money(int i) const {
+  const Field& f = d->column(i);
+  const unsigned char* buf = d->outBuf.data();
+  if (d->isNullAt(f)) return {};
+  if (isIntegerType(f.type)) {
+    const std::int64_t raw = integerAt(f, buf);
+    if (f.scale == -Money::kDecimals) return Money::fromRaw(raw);
+    try {
+      return f.scale == 0 ? Money::fromInt(raw) : Money::fromScaled(raw, f.scale);
+    } catch (const MoneyError&) {
+      throwOutOfRange(f.name);
+    }
+  }
+  if (f.type == kDouble || f.type == kDFloat || f.type == kFloat) {
+    const double x = f.type == kFloat ? scalarAt<float>(f, buf) : scalarAt<double>(f, buf);
+    if (auto m = Money::parse(doubleText(x, true))) return *m;
+    throwOutOfRange(f.name);
+  }
+  return toMoney(d->valueOf(f), f.name);
+}
+
+std::int64_t Statement::integer(int i) const {
+  const Field& f = d->column(i);
+  if (d->isNullAt(f)) return 0;
+  if (isIntegerType(f.type) && f.scale == 0) return integerAt(f, d->outBuf.data());
+  return toInteger(d->valueOf(f), f.name);
+}
+
+bool Statement::boolean(int i) const {
+  const Field& f = d->column(i);
+  return toBool(d->valueOf(f), f.name);
+}
+
+QDate Statement::date(int i) const { return toDate(d->valueOf(d->column(i))); }
+
+QByteArray Statement::blob(int i) const {
+  const Field& f = d->column(i);
+  if (d->isNullAt(f)) return {};
+  if (f.type == kBlob) return d->readBlob(f);
+  return toBytes(d->valueOf(f));
+}
+
+bool Statement::isNull(const QString& name) const { return isNull(requireColumn(*this, name)); }
+Value Statement::value(const QString& name) const { return value(requireColumn(*this, name)); }
+QString Statement::text(const QString& name) const { return text(requireColumn(*this, name)); }
+Money Statement::money(const QString& name) const { return money(requireColumn(*this, name)); }
+std::int64_t Statement::integer(const QString& name) const {
+  return integer(requireColumn(*this, name));
+}
+bool Statement::boolean(const QString& name) const { return boolean(requireColumn(*this, name)); }
+QDate Statement::date(const QString& name) const { return date(requireColumn(*this, name)); }
+QByteArray Statement::blob(const QString& name) const { return blob(requireColumn(*this, name)); }
+
+void Statement::close() {
+  d->closeCursor();
+  d->row = Impl::Row::None;
+}
+
+// --- the statement side of Transaction ---
+
+Statement Transaction::prepare(const QString& sql) {
+  auto impl = std::make_unique<Statement::Impl>();
+  impl->tx = d->core;
+  impl->prepare(sql);
+  return Statement(std::move(impl));
+}
+
+int Transaction::exec(const QString& sql, const std::vector<Value>& params) {
+  Statement st = prepare(sql);
+  for (int i = 0; i < static_cast<int>(params.size()); ++i) st.bind(i, params[i]);
+  st.execute();
+  return st.isSelect() ? 0 : st.affectedRows();
+}
+
+Value Transaction::scalar(const QString& sql, const std::vector<Value>& params) {
+  Statement st = prepare(sql);
+  for (int i = 0; i < static_cast<int>(params.size()); ++i) st.bind(i, params[i]);
+  st.execute();
+  if (st.columnCount() == 0 || !st.next()) return {};
+  return st.value(0);
+}
+
+}  // namespace qm::db

@@ -1,0 +1,99 @@
+// Transactions with our own parameters: isolation, read-only, and a bounded
+// wait for locks so that no operator waits forever on another one's rows.
+
+#include "db/FbApi.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+
+namespace qm::db {
+
+namespace fb {
+
+namespace {
+
+std::vector<unsigned char> buildTpb(const TxOptions& o) {
+  std::vector<unsigned char> tpb = {isc_tpb_version3,
+                                    static_cast<unsigned char>(o.readOnly ? isc_tpb_read
+                                                                          : isc_tpb_write)};
+  if (o.isolation == Isolation::Snapshot) {
+    tpb.push_back(isc_tpb_concurrency);
+  } else {
+    tpb.push_back(isc_tpb_read_committed);
+    tpb.push_back(isc_tpb_rec_version);
+  }
+  if (o.lockTimeoutSeconds > 0) {
+    const auto t = static_cast<std::uint32_t>(o.lockTimeoutSeconds);
+    tpb.insert(tpb.end(), {isc_tpb_wait, isc_tpb_lock_timeout, 4,
+                           static_cast<unsigned char>(t), static_cast<unsigned char>(t >> 8),
+                           static_cast<unsigned char>(t >> 16),
+                           static_cast<unsigned char>(t >> 24)});
+  } else {
+    tpb.push_back(isc_tpb_nowait);
+  }
+  return tpb;
+}
+
+}  // namespace
+
+TxCore::~TxCore() { rollbackQuietly(); }
+
+void TxCore::start(const TxOptions& opts) {
+  if (!conn->att) throw DbError(QStringLiteral("数据库连接已关闭"));
+  const std::vector<unsigned char> tpb = buildTpb(opts);
+  tra = conn->att->startTransaction(status.get(), static_cast<unsigned>(tpb.size()), tpb.data());
+  status.check();
+  conn->active.push_back(this);
+}
+
+void TxCore::commit() {
+  if (!conn->att) throw DbError(QStringLiteral("数据库连接已关闭, 事务无法提交"));
+  if (!tra) throw DbError(QStringLiteral("事务已结束, 不能再提交"));
+  tra->commit(status.get());  // releases the handle when it succeeds
+  status.check();
+  tra = nullptr;
+  forget();
+}
+
+void TxCore::rollbackQuietly() noexcept {
+  if (!tra) return;
+  tra->rollback(status.get());  // releases the handle when it succeeds
+  if (status.failed()) tra->release();
+  forget();
+}
+
+void TxCore::forget() noexcept {
+  tra = nullptr;
+  auto& list = conn->active;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void TxCore::requireActive() const {
+  if (!conn->att) throw DbError(QStringLiteral("数据库连接已关闭"));
+  if (!tra) throw DbError(QStringLiteral("事务已结束"));
+}
+
+}  // namespace fb
+
+Transaction::Transaction(Connection& conn) : Transaction(conn, conn.defaultTxOptions()) {}
+
+Transaction::Transaction(Connection& conn, const TxOptions& opts) : d(std::make_unique<Impl>()) {
+  d->conn = &conn;
+  d->core = std::make_shared<fb::TxCore>(conn.impl()->core);
+  d->core->start(opts);
+}
+
+Transaction::~Transaction() { d->core->rollbackQuietly(); }
+
+void Transaction::commit() { d->core->commit(); }
+
+// Never throws: when the rollback itself fails the connection is gone, and
+// the server discards the work anyway.
+void Transaction::rollback() { d->core->rollbackQuietly(); }
+
+bool Transaction::isActive() const { return d->core->isActive() && d->core->conn->att; }
+
+Connection& Transaction::connection() const { return *d->conn; }
+
+}  // namespace qm::db
