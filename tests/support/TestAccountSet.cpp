@@ -1,13 +1,12 @@
 #include "support/TestAccountSet.h"
 
-#include "common/AppPaths.h"
-#include "data/DatabaseFiles.h"
-
 #include <QDir>
 #include <QFile>
-
 #include <clocale>
 #include <stdexcept>
+
+#include "common/AppPaths.h"
+#include "data/DatabaseFiles.h"
 
 namespace qm::test {
 

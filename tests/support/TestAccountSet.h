@@ -3,12 +3,11 @@
 // sets. The template is built once per test process and copied for every
 // fresh account set, which costs a file copy.
 
-#include "db/Database.h"
-
 #include <QString>
 #include <QTemporaryDir>
-
 #include <memory>
+
+#include "db/Database.h"
 
 namespace qm::test {
 

@@ -1,14 +1,13 @@
 #include "data/AccountSets.h"
 
-#include "common/AppPaths.h"
-#include "common/PasswordHash.h"
-#include "db/Database.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <optional>
+
+#include "common/AppPaths.h"
+#include "common/PasswordHash.h"
+#include "db/Database.h"
 
 namespace qm::data {
 
@@ -102,10 +101,10 @@ AccountSetResult createAccountSet(const QString& appDir, const QString& rawName,
   try {
     std::unique_ptr<db::Connection> catalogue = openCatalogue(paths);
     db::inTransaction(*catalogue, [&](db::Transaction& tx) {
-      tx.exec(QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE) "
-                             "VALUES (?, ?, ?, ?)"),
-              {name, hashPassword(defaultPassword.trimmed()), QDate::currentDate(),
-               note.trimmed()});
+      tx.exec(
+          QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE) "
+                         "VALUES (?, ?, ?, ?)"),
+          {name, hashPassword(defaultPassword.trimmed()), QDate::currentDate(), note.trimmed()});
     });
   } catch (const db::DbError& e) {
     QFile::remove(file);
@@ -123,8 +122,7 @@ AccountSetResult deleteAccountSet(const QString& appDir, const QString& rawName,
   const AppPaths paths(appDir);
   const QString name = rawName.trimmed();
   if (name.isEmpty())
-    return result(false, Severity::Warning,
-                  QStringLiteral("请在列表中选择一个账套后点删除账套。"));
+    return result(false, Severity::Warning, QStringLiteral("请在列表中选择一个账套后点删除账套。"));
   const QString failed = QStringLiteral("删除账套发生错误:");
   try {
     std::unique_ptr<db::Connection> catalogue = openCatalogue(paths);
@@ -134,11 +132,10 @@ AccountSetResult deleteAccountSet(const QString& appDir, const QString& rawName,
     // QFile with "/" in it).
     const QString file = paths.accountSetPath(name);
     if (!IsValidAccountSetName(name) || !QFileInfo(file).isFile())
-      return result(false, Severity::Error,
-                    QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+      return result(false, Severity::Error, QStringLiteral("当前选中的账套文件不存在，删除失败。"));
     if (!passwordMatches(typedPassword, row->passwordHash))
-      return result(false, Severity::Warning,
-                    QStringLiteral("您提供的账套密码不正确，不能删除。"), FocusField::Password);
+      return result(false, Severity::Warning, QStringLiteral("您提供的账套密码不正确，不能删除。"),
+                    FocusField::Password);
     if (!QFile::remove(file))
       return result(false, Severity::Error, QStringLiteral("删除账套失败。"));
     db::inTransaction(*catalogue, [&](db::Transaction& tx) {
@@ -157,8 +154,7 @@ AccountSetResult changeAccountSetPassword(const QString& appDir, const QString& 
                                           const QString& newPasswordAgain) {
   const AppPaths paths(appDir);
   const QString name = rawName.trimmed();
-  if (name.isEmpty())
-    return result(false, Severity::Warning, QStringLiteral("请选择一个账套。"));
+  if (name.isEmpty()) return result(false, Severity::Warning, QStringLiteral("请选择一个账套。"));
   const QString failed = QStringLiteral("修改失败：");
   try {
     std::unique_ptr<db::Connection> catalogue = openCatalogue(paths);

@@ -9,7 +9,6 @@
 
 #include <QDate>
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +20,9 @@ namespace qm::data {
 
 struct AccountSetRow {
   std::int64_t id = 0;
-  QString name;  // DBNAME
+  QString name;   // DBNAME
   QDate created;  // DBDATE
-  QString note;  // DBNOTE
+  QString note;   // DBNOTE
 };
 
 // The rows of MUTILDBTABLE in the order they were made; the password column

@@ -1,17 +1,16 @@
 #include "data/DatabaseFiles.h"
 
-#include "common/AppPaths.h"
-#include "data/Schema.h"
-#include "data/TemplateSeed.h"
-#include "db/Database.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-
 #include <functional>
 #include <stdexcept>
+
+#include "common/AppPaths.h"
+#include "data/Schema.h"
+#include "data/TemplateSeed.h"
+#include "db/Database.h"
 
 namespace qm::data {
 
@@ -44,8 +43,7 @@ void createDatabase(const QString& path, const std::vector<Table>& tables,
       conn->close();
     }
     // QFile::rename never replaces an existing file.
-    if (!QFile::rename(partial, path))
-      throw fileError(QStringLiteral("不能建立文件：") + path);
+    if (!QFile::rename(partial, path)) throw fileError(QStringLiteral("不能建立文件：") + path);
   } catch (...) {
     QFile::remove(partial);
     throw;

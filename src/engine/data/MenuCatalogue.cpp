@@ -68,10 +68,8 @@ const Row kRows[] = {
     {kBuy, "mmCKJH", "采购进货管理", A::Page, "TfrmCKJH", "采购进货管理", 0, R::BillList, kNone},
     {kBuy, "mmCKTH", "采购退货管理", A::Page, "TfrmCKTH", "采购退货管理", 0, R::BillList, kNone},
 
-    {kSell, "mmSXCH", "销售送货管理", A::Page, "TfrmSXCH", "销售送货单管理", 0, R::BillList,
-     kNone},
-    {kSell, "mmSXTH", "销售退货管理", A::Page, "TfrmSXTH", "销售退货单管理", 0, R::BillList,
-     kNone},
+    {kSell, "mmSXCH", "销售送货管理", A::Page, "TfrmSXCH", "销售送货单管理", 0, R::BillList, kNone},
+    {kSell, "mmSXTH", "销售退货管理", A::Page, "TfrmSXTH", "销售退货单管理", 0, R::BillList, kNone},
 
     {kStock, "mmCKPD", "仓库盘点管理", A::Page, "TfrmKCPD", "仓库盘点管理", 0, R::BillList, kNone},
     {kStock, "mmCKDB", "仓库调货管理", A::Page, "TfrmCKDB", "仓库调货管理", 0, R::BillList, kNone},
@@ -145,8 +143,8 @@ const Row kRows[] = {
     {kCount, kNone, kNone, A::Separator, kNone, kNone, 0, R::None, kNone},
     {kCount, "mmSpLR", "送货商品利润明细", A::Page, "TfrmSpLR", "商品利润明细", 0, R::Report,
      kNone},
-    {kCount, "mmBillLR", "整张送货单利润统计", A::Page, "TfrmBillLRSum", "整张销售送货单利润统计", 0,
-     R::Report, kNone},
+    {kCount, "mmBillLR", "整张送货单利润统计", A::Page, "TfrmBillLRSum", "整张销售送货单利润统计",
+     0, R::Report, kNone},
     {kCount, kNone, kNone, A::Separator, kNone, kNone, 0, R::None, kNone},
     // The period reports: the rights belong to the sub-menu, whose goods page
     // applies them; the sub-menu items themselves are not rights functions.
@@ -231,9 +229,9 @@ std::vector<PageControl> pageControls(PageRights kind) {
       return {c("btnAdd", "新增"), c("btnMod", "修改"), c("btnDel", "删除"), c("btnExcel", "导出"),
               c("btnPrint", "打印")};
     case PageRights::BillList:
-      return {c("btnAdd", "新建"),   c("btnMod", "修改"),   c("btnDel", "删除"),
-              c("btnView", "查看"),  c("btnExcel", "导出"), c("btnPrint", "打印"),
-              c("btnSh", "审核"),    c("btnNoSh", "去审")};
+      return {c("btnAdd", "新建"),  c("btnMod", "修改"),   c("btnDel", "删除"),
+              c("btnView", "查看"), c("btnExcel", "导出"), c("btnPrint", "打印"),
+              c("btnSh", "审核"),   c("btnNoSh", "去审")};
     case PageRights::Report:
       return {c("btnExcel", "导出"), c("btnPrint", "打印")};
   }

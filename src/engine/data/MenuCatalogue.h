@@ -5,7 +5,6 @@
 // the template's rights catalogue ZlFunModule is derived from it.
 
 #include <QString>
-
 #include <vector>
 
 namespace qm::data {
@@ -28,21 +27,19 @@ enum class PageRights {
 };
 
 struct MenuItem {
-  int top = 0;         // index into topMenuCaptions()
-  QString name;        // component name (mmSXCH); empty for separators
-  QString caption;     // menu caption
+  int top = 0;      // index into topMenuCaptions()
+  QString name;     // component name (mmSXCH); empty for separators
+  QString caption;  // menu caption
   MenuAction action = MenuAction::Command;
-  QString className;   // page or dialog class (TfrmSXCH), when there is one
-  QString tabCaption;  // caption of the page's tab where the menu fixes it
-  int dictionaryList = 0;          // ZLTYPE.TYPE for MenuAction::Dictionary
+  QString className;       // page or dialog class (TfrmSXCH), when there is one
+  QString tabCaption;      // caption of the page's tab where the menu fixes it
+  int dictionaryList = 0;  // ZLTYPE.TYPE for MenuAction::Dictionary
   PageRights rights = PageRights::None;
   QString parentName;  // items of a period sub-menu: the sub-menu's name
 
   // An item directly under a top menu (not a separator, not a sub-menu
   // item): these are the rights-controlled menu functions.
-  bool isMenuFunction() const {
-    return action != MenuAction::Separator && parentName.isEmpty();
-  }
+  bool isMenuFunction() const { return action != MenuAction::Separator && parentName.isEmpty(); }
 };
 
 // "系统管理", "基础资料", "采购管理", "销售管理", "仓库管理", "财务管理", "明细报表",

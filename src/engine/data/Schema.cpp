@@ -51,14 +51,16 @@ Table table(const char* name, std::vector<Column> cols, QStringList key = {}) {
   return t;
 }
 
-void addIndex(Table& t, QStringList columns) { t.indexes.push_back(index(t.name, std::move(columns))); }
+void addIndex(Table& t, QStringList columns) {
+  t.indexes.push_back(index(t.name, std::move(columns)));
+}
 
 // Lines of the other stock-in/out and transfer bills share one layout.
 std::vector<Column> stockLineColumns() {
-  std::vector<Column> c = {text("BILLCODE", 50), text("SPCODE", 1000), text("SPNAME", 1000),
-                           text("SPKG", 1000),   text("SPDW", 1000),   text("SPPINPAI", 1000),
-                           text("SPCOLOR", 1000), text("SPSN", 1000),  money("SPPRICE"),
-                           money("SPQTY"),       money("SPMONEY"),     integer("SH"),
+  std::vector<Column> c = {text("BILLCODE", 50),  text("SPCODE", 1000), text("SPNAME", 1000),
+                           text("SPKG", 1000),    text("SPDW", 1000),   text("SPPINPAI", 1000),
+                           text("SPCOLOR", 1000), text("SPSN", 1000),   money("SPPRICE"),
+                           money("SPQTY"),        money("SPMONEY"),     integer("SH"),
                            text("SPNOTE", 1000)};
   spares(c, "FIELD", 1, 5, "_2");
   return c;
@@ -71,13 +73,24 @@ std::vector<Table> makeAccountSetTables() {
 
   // ---- master data ----
   {
-    std::vector<Column> c = {
-        text("SPCODE", 1000, true), text("SPNAME", 1000),  text("SPPINPAI", 1000),
-        text("SPCOLOR", 1000),      text("SPKG", 1000),    text("SPSN", 1000),
-        integer("CLASSID"),         text("SPDW", 1000),    money("SPINPRICE"),
-        money("SPOUTPRICE"),        text("SPNOTE", 1000),  stamp("INPUTDATE", 1000),
-        stamp("LASTDATE", 1000),    text("OPERMAN", 1000), boolean("SPSTATE"),
-        money("SPLOW"),             money("SPHI"),         text("IMCODE", 1000)};
+    std::vector<Column> c = {text("SPCODE", 1000, true),
+                             text("SPNAME", 1000),
+                             text("SPPINPAI", 1000),
+                             text("SPCOLOR", 1000),
+                             text("SPKG", 1000),
+                             text("SPSN", 1000),
+                             integer("CLASSID"),
+                             text("SPDW", 1000),
+                             money("SPINPRICE"),
+                             money("SPOUTPRICE"),
+                             text("SPNOTE", 1000),
+                             stamp("INPUTDATE", 1000),
+                             stamp("LASTDATE", 1000),
+                             text("OPERMAN", 1000),
+                             boolean("SPSTATE"),
+                             money("SPLOW"),
+                             money("SPHI"),
+                             text("IMCODE", 1000)};
     spares(c, "SPFIELD", 1, 5);
     Table t = table("ZLSPINFO", c, {QStringLiteral("SPCODE")});
     addIndex(t, {QStringLiteral("CLASSID")});
@@ -85,14 +98,26 @@ std::vector<Table> makeAccountSetTables() {
     all.push_back(t);
   }
   {
-    std::vector<Column> c = {
-        text("CUSCODE", 1000, true), text("CUSNAME", 1000),  text("CUSADDR", 1000),
-        text("CUSPHONE", 1000),      text("CUSEMAIL", 1000), text("CUSURL", 1000),
-        text("CUSFAX", 1000),        text("CUSNOTE", 1000),  text("CUSBANK", 1000),
-        text("CUSACCNO", 1000),      text("CUSTAXNO", 1000), boolean("CUSSTATE"),
-        stamp("INPUTDATE", 50),      stamp("LASTDATE", 50),  text("OPERMAN", 1000),
-        money("YSMONEY"),            money("YFMONEY"),       integer("CLASSID"),
-        text("CUSMAN", 1000),        text("IMCODE", 1000)};
+    std::vector<Column> c = {text("CUSCODE", 1000, true),
+                             text("CUSNAME", 1000),
+                             text("CUSADDR", 1000),
+                             text("CUSPHONE", 1000),
+                             text("CUSEMAIL", 1000),
+                             text("CUSURL", 1000),
+                             text("CUSFAX", 1000),
+                             text("CUSNOTE", 1000),
+                             text("CUSBANK", 1000),
+                             text("CUSACCNO", 1000),
+                             text("CUSTAXNO", 1000),
+                             boolean("CUSSTATE"),
+                             stamp("INPUTDATE", 50),
+                             stamp("LASTDATE", 50),
+                             text("OPERMAN", 1000),
+                             money("YSMONEY"),
+                             money("YFMONEY"),
+                             integer("CLASSID"),
+                             text("CUSMAN", 1000),
+                             text("IMCODE", 1000)};
     // The two stamps are 50 wide, not 1000: with every text column at 1000
     // UTF8 characters the record would exceed Firebird's 64 KB; a stamp
     // always holds 19 characters.
@@ -102,12 +127,12 @@ std::vector<Table> makeAccountSetTables() {
     all.push_back(t);
   }
   {
-    Table t = table("ZLEMPLOYEE",
-                    {text("EMPCODE", 1000), text("EMPNAME", 1000), text("EMPSEX", 1000),
-                     text("EMPPHONE", 1000), text("EMPADDR", 1000), date("EMPINDATE"),
-                     text("EMPNOTE", 1000), boolean("EMPSTATE"), text("OPERMAN", 1000),
-                     integer("CLASSID"), text("IMCODE", 1000), stamp("INPUTDATE", 1000),
-                     stamp("LASTDATE", 1000)});
+    Table t =
+        table("ZLEMPLOYEE", {text("EMPCODE", 1000), text("EMPNAME", 1000), text("EMPSEX", 1000),
+                             text("EMPPHONE", 1000), text("EMPADDR", 1000), date("EMPINDATE"),
+                             text("EMPNOTE", 1000), boolean("EMPSTATE"), text("OPERMAN", 1000),
+                             integer("CLASSID"), text("IMCODE", 1000), stamp("INPUTDATE", 1000),
+                             stamp("LASTDATE", 1000)});
     t.uniqueConstraints.push_back(
         {QStringLiteral("UQ_ZLEMPLOYEE_EMPCODE"), {QStringLiteral("EMPCODE")}, true});
     addIndex(t, {QStringLiteral("CLASSID")});
@@ -135,12 +160,10 @@ std::vector<Table> makeAccountSetTables() {
     addIndex(t, {QStringLiteral("TYPE")});
     all.push_back(t);
   }
-  all.push_back(table("ZlCompany",
-                      {text("CompanyName", 500), text("CompanyAddr", 500),
-                       text("CompanyPhone", 500), text("CompanyFax", 500),
-                       text("CompanyMan", 500), text("CompanyEmail", 500),
-                       text("CompanyURL", 500), text("CompanyNote", 500),
-                       text("CompanyYB", 500)}));
+  all.push_back(table(
+      "ZlCompany", {text("CompanyName", 500), text("CompanyAddr", 500), text("CompanyPhone", 500),
+                    text("CompanyFax", 500), text("CompanyMan", 500), text("CompanyEmail", 500),
+                    text("CompanyURL", 500), text("CompanyNote", 500), text("CompanyYB", 500)}));
 
   // ---- stock ----
   {
@@ -150,9 +173,8 @@ std::vector<Table> makeAccountSetTables() {
     // CKNAME, INCK or OUTCK, which are all text 200, so nothing is lost.
     Table t = table("StockInfo",
                     {text("CKNAME", 200), text("SPCODE", 500), text("SPNAME", 500),
-                     text("SPKG", 500), text("SPDW", 500), text("SPSN", 500),
-                     text("SPPINPAI", 500), text("SPCOLOR", 500), money("SPQTY"),
-                     money("SPPRICE")},
+                     text("SPKG", 500), text("SPDW", 500), text("SPSN", 500), text("SPPINPAI", 500),
+                     text("SPCOLOR", 500), money("SPQTY"), money("SPPRICE")},
                     {QStringLiteral("CKNAME"), QStringLiteral("SPCODE")});
     addIndex(t, {QStringLiteral("SPCODE")});
     all.push_back(t);
@@ -167,16 +189,16 @@ std::vector<Table> makeAccountSetTables() {
     // bills' codes), the kind ('XS', 'XT', 'JH', 'TH'; 50 like RKBILL's) and
     // the two stamps (always 19 characters).
     std::vector<Column> c = {
-        text("BILLCODE", 50, true),   date("DDATE"),           text("BILLMAN", 1000),
-        text("CUSCODE", 1000),        text("CUSNAME", 1000),   text("CUSADDR", 1000),
-        text("CUSPHONE", 1000),       text("CUSMAN", 1000),    text("DBILLCODE", 1000),
-        money("BILLMONEY"),           money("BILLQTY"),        money("YSMONEY"),
-        money("GETEDMONEY"),          text("BILLNOTE", 1000),  boolean("ISSH"),
-        boolean("ISPRINT"),           text("OPERMAN", 1000),   stamp("INPUTDATE", 50),
-        stamp("LASTDATE", 50),        text("FPCODE", 1000),    text("SHMAN", 1000),
-        text("MONEYTYPE", 1000),      text("SHTYPE", 1000),    money("WLMONEY"),
-        text("BILLTYPE", 50),         boolean("ISOVER"),       text("MYBILLCODE", 1000),
-        text("CARNO", 1000),          text("CKNAME", 200)};
+        text("BILLCODE", 50, true), date("DDATE"),          text("BILLMAN", 1000),
+        text("CUSCODE", 1000),      text("CUSNAME", 1000),  text("CUSADDR", 1000),
+        text("CUSPHONE", 1000),     text("CUSMAN", 1000),   text("DBILLCODE", 1000),
+        money("BILLMONEY"),         money("BILLQTY"),       money("YSMONEY"),
+        money("GETEDMONEY"),        text("BILLNOTE", 1000), boolean("ISSH"),
+        boolean("ISPRINT"),         text("OPERMAN", 1000),  stamp("INPUTDATE", 50),
+        stamp("LASTDATE", 50),      text("FPCODE", 1000),   text("SHMAN", 1000),
+        text("MONEYTYPE", 1000),    text("SHTYPE", 1000),   money("WLMONEY"),
+        text("BILLTYPE", 50),       boolean("ISOVER"),      text("MYBILLCODE", 1000),
+        text("CARNO", 1000),        text("CKNAME", 200)};
     spares(c, "FIELD", 2, 5);
     c.push_back(money("YHMONEY"));
     Table t = table("BUSBILL", c, kBillKey);
@@ -200,14 +222,27 @@ std::vector<Table> makeAccountSetTables() {
     all.push_back(t);
   }
   {
-    std::vector<Column> c = {
-        text("BILLCODE", 50, true), date("DDATE"),          text("BILLMAN", 200),
-        text("CUSCODE", 200),       text("CUSNAME", 200),   text("CUSPHONE", 200),
-        text("CUSADDR", 200),       text("CUSMAN", 200),    text("INOUTTYPE", 200),
-        money("BILLMONEY"),         money("BILLQTY"),       text("BILLNOTE", 500),
-        boolean("ISSH"),            boolean("ISPRINT"),     text("OPERMAN", 200),
-        text("SHMAN", 200),         stamp("INPUTDATE", 200), stamp("LASTDATE", 200),
-        text("BILLTYPE", 50),       text("MYBILLCODE", 200), text("CKNAME", 200)};
+    std::vector<Column> c = {text("BILLCODE", 50, true),
+                             date("DDATE"),
+                             text("BILLMAN", 200),
+                             text("CUSCODE", 200),
+                             text("CUSNAME", 200),
+                             text("CUSPHONE", 200),
+                             text("CUSADDR", 200),
+                             text("CUSMAN", 200),
+                             text("INOUTTYPE", 200),
+                             money("BILLMONEY"),
+                             money("BILLQTY"),
+                             text("BILLNOTE", 500),
+                             boolean("ISSH"),
+                             boolean("ISPRINT"),
+                             text("OPERMAN", 200),
+                             text("SHMAN", 200),
+                             stamp("INPUTDATE", 200),
+                             stamp("LASTDATE", 200),
+                             text("BILLTYPE", 50),
+                             text("MYBILLCODE", 200),
+                             text("CKNAME", 200)};
     spares(c, "FIELD", 2, 5);
     Table t = table("RKBILL", c, kBillKey);
     addIndex(t, {QStringLiteral("BILLTYPE"), QStringLiteral("DDATE")});
@@ -249,10 +284,10 @@ std::vector<Table> makeAccountSetTables() {
     all.push_back(t);
   }
   {
-    std::vector<Column> c = {text("BILLCODE", 50),  text("SPCODE", 1000),  text("SPNAME", 1000),
-                             text("SPKG", 1000),    text("SPDW", 1000),    text("SPPINPAI", 1000),
-                             text("SPCOLOR", 1000), text("SPSN", 1000),    money("SPSYSQTY"),
-                             money("SPPDQTY"),      money("SPQTY"),        integer("SH"),
+    std::vector<Column> c = {text("BILLCODE", 50),  text("SPCODE", 1000), text("SPNAME", 1000),
+                             text("SPKG", 1000),    text("SPDW", 1000),   text("SPPINPAI", 1000),
+                             text("SPCOLOR", 1000), text("SPSN", 1000),   money("SPSYSQTY"),
+                             money("SPPDQTY"),      money("SPQTY"),       integer("SH"),
                              text("SPNOTE", 1000)};
     spares(c, "FIELD", 1, 5, "_2");
     Table t = table("PDBILL_2", c, kLineKey);
@@ -262,14 +297,14 @@ std::vector<Table> makeAccountSetTables() {
 
   // ---- finance bills ----
   {
-    Table t = table("SKFKBILL",
-                    {text("BILLCODE", 500, true), date("DDATE"), text("BILLMAN", 500),
-                     text("CUSCODE", 500), text("CUSNAME", 500), text("BILLNOTE", 500),
-                     money("BILLMONEY"), text("OPERMAN", 500), boolean("ISSH"),
-                     text("SHMAN", 500), stamp("INPUTDATE", 500), stamp("LASTDATE", 500),
-                     text("BANKCODE", 500), text("BANKNAME", 500), boolean("YSYF"),
-                     integer("BILLTYPE"), text("MYBILLCODE", 500)},
-                    kBillKey);
+    Table t = table(
+        "SKFKBILL",
+        {text("BILLCODE", 500, true), date("DDATE"), text("BILLMAN", 500), text("CUSCODE", 500),
+         text("CUSNAME", 500), text("BILLNOTE", 500), money("BILLMONEY"), text("OPERMAN", 500),
+         boolean("ISSH"), text("SHMAN", 500), stamp("INPUTDATE", 500), stamp("LASTDATE", 500),
+         text("BANKCODE", 500), text("BANKNAME", 500), boolean("YSYF"), integer("BILLTYPE"),
+         text("MYBILLCODE", 500)},
+        kBillKey);
     addIndex(t, {QStringLiteral("BILLTYPE"), QStringLiteral("DDATE")});
     addIndex(t, {QStringLiteral("DDATE")});
     addIndex(t, {QStringLiteral("CUSCODE")});
@@ -296,26 +331,26 @@ std::vector<Table> makeAccountSetTables() {
     all.push_back(t);
   }
   {
-    Table t = table("YsYfMoney",
-                    {text("BILLCODE", 500, true), date("DDATE"), text("BILLMAN", 500),
-                     text("CUSCODE", 500), text("CUSNAME", 500), integer("BILLTYPE"),
-                     money("BILLMONEY"), text("BANKCODE", 500), text("BANKNAME", 500),
-                     text("BILLNOTE", 500), boolean("ISSH"), text("SHMAN", 500),
-                     text("OPERMAN", 500), stamp("INPUTDATE", 500), stamp("LASTDATE", 500)},
-                    kBillKey);
+    Table t = table(
+        "YsYfMoney",
+        {text("BILLCODE", 500, true), date("DDATE"), text("BILLMAN", 500), text("CUSCODE", 500),
+         text("CUSNAME", 500), integer("BILLTYPE"), money("BILLMONEY"), text("BANKCODE", 500),
+         text("BANKNAME", 500), text("BILLNOTE", 500), boolean("ISSH"), text("SHMAN", 500),
+         text("OPERMAN", 500), stamp("INPUTDATE", 500), stamp("LASTDATE", 500)},
+        kBillKey);
     addIndex(t, {QStringLiteral("BILLTYPE"), QStringLiteral("DDATE")});
     addIndex(t, {QStringLiteral("DDATE")});
     addIndex(t, {QStringLiteral("CUSCODE")});
     all.push_back(t);
   }
   {
-    Table t = table("SZBILL",
-                    {text("BILLCODE", 500, true), date("DDATE"), text("BILLMAN", 500),
-                     text("SZTYPE", 500), text("FEETYPE", 500), text("BANKCODE", 500),
-                     text("BANKNAME", 500), money("BILLMONEY"), boolean("ISSH"),
-                     text("SHMAN", 500), text("OPERMAN", 500), stamp("INPUTDATE", 500),
-                     stamp("LASTDATE", 500), text("BILLNOTE", 500)},
-                    kBillKey);
+    Table t = table(
+        "SZBILL",
+        {text("BILLCODE", 500, true), date("DDATE"), text("BILLMAN", 500), text("SZTYPE", 500),
+         text("FEETYPE", 500), text("BANKCODE", 500), text("BANKNAME", 500), money("BILLMONEY"),
+         boolean("ISSH"), text("SHMAN", 500), text("OPERMAN", 500), stamp("INPUTDATE", 500),
+         stamp("LASTDATE", 500), text("BILLNOTE", 500)},
+        kBillKey);
     addIndex(t, {QStringLiteral("DDATE")});
     all.push_back(t);
   }
@@ -337,10 +372,9 @@ std::vector<Table> makeAccountSetTables() {
                        text("ModuleChName", 500), integer("IfForm"), integer("CanPop")},
                       {QStringLiteral("MAINKEY")}));
   {
-    Table t = table("ZlUserModule",
-                    {text("UserCode", 200), integer("MainKey"), integer("UpKey"),
-                     text("ModuleEnName", 200), text("ModuleChName", 500), integer("IfForm"),
-                     integer("CanPop")});
+    Table t = table("ZlUserModule", {text("UserCode", 200), integer("MainKey"), integer("UpKey"),
+                                     text("ModuleEnName", 200), text("ModuleChName", 500),
+                                     integer("IfForm"), integer("CanPop")});
     // One rights row per operator and function; also serves the lookups by
     // operator code.
     t.uniqueConstraints.push_back({QStringLiteral("UQ_ZLUSERMODULE_USER_KEY"),
@@ -357,8 +391,8 @@ std::vector<Table> makeAccountSetTables() {
   {
     std::vector<Column> c = {identity("FIELD01")};
     for (int i = 2; i <= 10; ++i)
-      c.push_back({QStringLiteral("FIELD%1").arg(i, 2, 10, QLatin1Char('0')), ColumnType::Text,
-                   500, false});
+      c.push_back({QStringLiteral("FIELD%1").arg(i, 2, 10, QLatin1Char('0')), ColumnType::Text, 500,
+                   false});
     all.push_back(table("TABLE_EX2", c, {QStringLiteral("FIELD01")}));
   }
   return all;
@@ -387,7 +421,8 @@ std::vector<Table> catalogueTables(bool hosted) {
   if (hosted) catalogue.indexes.push_back(index(catalogue.name, {QStringLiteral("UID")}));
   std::vector<Table> all = {catalogue};
   if (hosted) {
-    Table tenants = table("ZlCustom", {integer("iID"), text("UKEY", 1000)}, {QStringLiteral("IID")});
+    Table tenants =
+        table("ZlCustom", {integer("iID"), text("UKEY", 1000)}, {QStringLiteral("IID")});
     tenants.indexes.push_back(index(tenants.name, {QStringLiteral("UKEY")}));
     all.push_back(tenants);
   }
@@ -449,8 +484,8 @@ QStringList tableDdl(const Table& t) {
              .arg(checkedName(t.name), parts.join(QStringLiteral(",\n  ")));
   for (const Index& ix : t.indexes)
     ddl << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-               .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), checkedName(ix.name),
-                    t.name, ix.columns.join(QStringLiteral(", ")));
+               .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), checkedName(ix.name), t.name,
+                    ix.columns.join(QStringLiteral(", ")));
   return ddl;
 }
 

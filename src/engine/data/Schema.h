@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 namespace qm::data {
@@ -34,7 +33,7 @@ enum class ColumnType {
 struct Column {
   QString name;
   ColumnType type = ColumnType::Text;
-  int width = 0;  // characters, for Text and Stamp
+  int width = 0;          // characters, for Text and Stamp
   bool required = false;  // NOT NULL
 };
 
@@ -47,8 +46,8 @@ struct Index {
 struct Table {
   QString name;
   std::vector<Column> columns;
-  QStringList primaryKey;                 // empty: no primary key
-  std::vector<Index> uniqueConstraints;   // UNIQUE constraints (nulls allowed)
+  QStringList primaryKey;                // empty: no primary key
+  std::vector<Index> uniqueConstraints;  // UNIQUE constraints (nulls allowed)
   std::vector<Index> indexes;
 
   const Column* column(const QString& name) const;  // case-insensitive

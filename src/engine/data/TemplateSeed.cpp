@@ -36,7 +36,7 @@ const std::vector<DictionarySeed>& dictionarySeeds() {
   };
   static const char* const kColours[] = {"黑色", "白色", "红色", "蓝色", "灰色"};
   static const char* const kUnits[] = {"个", "件", "箱", "千克", "克", "米", "台", "套",
-                                       "包", "瓶", "盒", "袋", "只", "张", "支", "桶"};
+                                       "包", "瓶", "盒", "袋",   "只", "张", "支", "桶"};
   static const char* const kSettlement[] = {"现金", "转账", "支票", "微信", "支付宝", "银行卡"};
   static const char* const kDelivery[] = {"自提", "送货上门", "物流", "快递"};
   static const char* const kStockIn[] = {"其它入库", "盘盈入库", "赠品入库", "退料入库"};
@@ -45,9 +45,8 @@ const std::vector<DictionarySeed>& dictionarySeeds() {
                                          "办公费", "通讯费", "差旅费", "日常收入"};
 #define QM_LIST(type, names) list(type, names, int(sizeof(names) / sizeof(names[0])))
   static const std::vector<DictionarySeed> seeds = {
-      QM_LIST(1, kColours),  QM_LIST(6, kUnits),     QM_LIST(7, kSettlement),
-      QM_LIST(8, kDelivery), QM_LIST(10, kStockIn),  QM_LIST(11, kStockOut),
-      QM_LIST(12, kExpense)};
+      QM_LIST(1, kColours),  QM_LIST(6, kUnits),     QM_LIST(7, kSettlement), QM_LIST(8, kDelivery),
+      QM_LIST(10, kStockIn), QM_LIST(11, kStockOut), QM_LIST(12, kExpense)};
 #undef QM_LIST
   return seeds;
 }
