@@ -128,6 +128,11 @@ AccountSetResult deleteAccountSet(const QString& appDir, const QString& rawName,
     std::unique_ptr<db::Connection> catalogue = openCatalogue(paths);
     const std::optional<CatalogueRow> row = findRow(*catalogue, name);
     if (!row) return result(false, Severity::Warning, QStringLiteral("当前没有账套信息。"));
+    // A catalogue row naming the template or the catalogue itself (only
+    // another tool could have written one) never deletes those files.
+    for (const QString& builtIn : {QStringLiteral("qmSale"), QStringLiteral("MUTILDB")})
+      if (name.compare(builtIn, Qt::CaseInsensitive) == 0)
+        return result(false, Severity::Warning, QStringLiteral("该账套为系统内置账套，不能删除。"));
     // A name that is no file name cannot have a file (and must not reach
     // QFile with "/" in it).
     const QString file = paths.accountSetPath(name);

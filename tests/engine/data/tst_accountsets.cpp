@@ -5,6 +5,7 @@
 
 #include "common/PasswordHash.h"
 #include "data/AccountSets.h"
+#include "data/DatabaseFiles.h"
 #include "db/Database.h"
 #include "support/TestAccountSet.h"
 
@@ -49,6 +50,7 @@ class TestAccountSets : public QObject {
  private slots:
   void initTestCase() { qm::test::prepareProcess(); }
   void programFolder();
+  void programFolderFromNothing();
   void createRefused_data();
   void createRefused();
   void createStoresHashedPassword();
@@ -60,6 +62,7 @@ class TestAccountSets : public QObject {
   void remove();
   void removeRefused_data();
   void removeRefused();
+  void templateNeverDeleted();
   void changePassword_data();
   void changePassword();
   void emptyNewPasswordIsAccepted();
@@ -74,6 +77,37 @@ void TestAccountSets::programFolder() {
   QVERIFY(catalogueRows(app).empty());
   auto conn = app.openCatalogue();
   QVERIFY(data::listAccountSets(*conn).empty());
+}
+
+// The first start in an empty folder makes everything; later starts leave
+// the files as they are.
+void TestAccountSets::programFolderFromNothing() {
+  QTemporaryDir dir;
+  const QString appDir = dir.path() + QStringLiteral("/程序/");
+  QString error;
+  QVERIFY2(data::ensureProgramFolder(appDir, &error), qPrintable(error));
+  const QString dataDir = appDir + QStringLiteral("data/");
+  QCOMPARE(QDir(dataDir).entryList(QDir::Files),
+           (QStringList{QStringLiteral("MUTILDB.FDB"), QStringLiteral("qmSale.FDB")}));
+  for (const char* sub : {"Backup", "GridDB", "Reports", "Excel"})
+    QVERIFY2(QFileInfo(appDir + QString::fromLatin1(sub)).isDir(), sub);
+  {
+    auto tmpl = qm::test::attach(dataDir + QStringLiteral("qmSale.FDB"));
+    db::Transaction tx(*tmpl);
+    QVERIFY(std::get<std::int64_t>(tx.scalar(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo"))) ==
+            1);
+  }
+  // Never overwritten: a file in the template's place stays as it is.
+  const QString tmplPath = dataDir + QStringLiteral("qmSale.FDB");
+  QVERIFY(QFile::remove(tmplPath));
+  QFile f(tmplPath);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("kept");
+  f.close();
+  QVERIFY2(data::ensureProgramFolder(appDir, &error), qPrintable(error));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QByteArray("kept"));
+  QCOMPARE(QDir(dataDir).entryList(QDir::Files).size(), 2);
 }
 
 void TestAccountSets::createRefused_data() {
@@ -271,6 +305,30 @@ void TestAccountSets::removeRefused() {
   QCOMPARE(r.severity, severity);
   QCOMPARE(catalogueRows(app).size(), size_t(1));
   QCOMPARE(QFileInfo::exists(file), !removeFileFirst);
+}
+
+// A catalogue row naming the template (written by some other tool) does not
+// lead to the template's deletion, even with the right password.
+void TestAccountSets::templateNeverDeleted() {
+  qm::test::TestAppDir app;
+  const QStringList names = {QStringLiteral("qmSale"), QStringLiteral("QMSALE"),
+                             QStringLiteral("MUTILDB")};
+  {
+    auto conn = app.openCatalogue();
+    db::Transaction tx(*conn);
+    for (const QString& name : names)
+      tx.exec(QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD) VALUES (?, ?)"),
+              {name, hashPassword(kDefault)});
+    tx.commit();
+  }
+  for (const QString& name : names) {
+    const data::AccountSetResult r = data::deleteAccountSet(app.path(), name, kDefault);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("该账套为系统内置账套，不能删除。"));
+  }
+  QCOMPARE(dataFiles(app),
+           (QStringList{QStringLiteral("MUTILDB.FDB"), QStringLiteral("qmSale.FDB")}));
+  QCOMPARE(catalogueRows(app).size(), size_t(3));
 }
 
 void TestAccountSets::changePassword_data() {
