@@ -11,6 +11,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <mutex>
 
 #ifndef Q_OS_WIN
@@ -77,10 +78,15 @@ ConnCore::~ConnCore() { close(); }
 
 void ConnCore::close() noexcept {
   while (!active.empty()) active.back()->rollbackQuietly();
+  for (Dependent* d : dependents) d->releaseHandles();
   if (!att) return;
   att->detach(status.get());  // releases the handle when it succeeds
   if (status.failed()) att->release();
   att = nullptr;
+}
+
+void ConnCore::removeDependent(Dependent* d) noexcept {
+  dependents.erase(std::remove(dependents.begin(), dependents.end(), d), dependents.end());
 }
 
 }  // namespace fb

@@ -46,13 +46,31 @@ class Status {
 
 struct TxCore;
 
+// Holds handles that live under a transaction (a cursor) or an attachment (a
+// prepared statement). Firebird must get them back before their owner ends:
+// touching them afterwards crashes inside the client library.
+struct Dependent {
+  TxCore* tx = nullptr;
+  virtual void closeCursor() noexcept = 0;
+  virtual void releaseHandles() noexcept = 0;
+
+ protected:
+  ~Dependent() = default;
+};
+
 struct ConnCore {
   Firebird::IAttachment* att = nullptr;
   std::vector<TxCore*> active;  // transactions to roll back before detaching
+  std::vector<Dependent*> dependents;
   Status status;
 
   ~ConnCore();
   void close() noexcept;  // rolls back what is active, then detaches
+  void closeCursorsOf(const TxCore* tx) noexcept {
+    for (Dependent* d : dependents)
+      if (d->tx == tx) d->closeCursor();
+  }
+  void removeDependent(Dependent* d) noexcept;
 };
 
 struct TxCore {

@@ -10,8 +10,8 @@ namespace qm::db {
 
 using namespace fb;
 
-struct Statement::Impl {
-  std::shared_ptr<TxCore> tx;
+struct Statement::Impl final : Dependent {
+  std::shared_ptr<TxCore> txCore;  // keeps the transaction's state (and so the connection's) alive
   Status st;
   Firebird::IStatement* stmt = nullptr;
   Firebird::IMessageMetadata* inMeta = nullptr;
@@ -28,18 +28,28 @@ struct Statement::Impl {
   enum class Row { None, Pending, Current } row = Row::None;
   int nameHint = 0;
 
+  explicit Impl(std::shared_ptr<TxCore> core) : txCore(std::move(core)) {
+    Dependent::tx = txCore.get();
+    txCore->conn->dependents.push_back(this);
+  }
   ~Impl() {
+    txCore->conn->removeDependent(this);
+    releaseHandles();
+  }
+  void releaseHandles() noexcept override {
     closeCursor();
     if (stmt) stmt->release();
     if (inMeta) inMeta->release();
     if (outMeta) outMeta->release();
+    stmt = nullptr;
+    inMeta = outMeta = nullptr;
   }
 
   void prepare(const QString& sql);
   void bindAt(int pos, const Value& v);
   int nameIndex(const QString& name);
   void sendBlobs();
-  void closeCursor() noexcept {
+  void closeCursor() noexcept override {
     if (!cursor) return;
     cursor->close(st.get());  // releases the cursor when it succeeds
     if (st.failed()) cursor->release();
@@ -424,8 +434,7 @@ void Statement::close() {
 // --- the statement side of Transaction ---
 
 Statement Transaction::prepare(const QString& sql) {
-  auto impl = std::make_unique<Statement::Impl>();
-  impl->tx = d->core;
+  auto impl = std::make_unique<Statement::Impl>(d->core);
   impl->prepare(sql);
   return Statement(std::move(impl));
 }

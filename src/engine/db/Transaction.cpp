@@ -50,6 +50,7 @@ void TxCore::start(const TxOptions& opts) {
 void TxCore::commit() {
   if (!conn->att) throw DbError(QStringLiteral("数据库连接已关闭, 事务无法提交"));
   if (!tra) throw DbError(QStringLiteral("事务已结束, 不能再提交"));
+  conn->closeCursorsOf(this);
   tra->commit(status.get());  // releases the handle when it succeeds
   status.check();
   tra = nullptr;
@@ -58,6 +59,7 @@ void TxCore::commit() {
 
 void TxCore::rollbackQuietly() noexcept {
   if (!tra) return;
+  conn->closeCursorsOf(this);
   tra->rollback(status.get());  // releases the handle when it succeeds
   if (status.failed()) tra->release();
   forget();
