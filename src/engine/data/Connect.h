@@ -1,0 +1,97 @@
+#pragma once
+// How the program reaches the account-set catalogue and an account set in
+// each connection mode (local file, a Firebird server on the local network,
+// a hosted server reached through the tenant key), and the small text
+// service every server runs beside Firebird ("dir" answers the server's data
+// folder).
+//
+// Every failure is a ConnectError whose text begins with the fixed prefix of
+// the step ("连接到账套管理文件失败。", "连接到远程服务器失败。", …) followed by
+// the database or network error text, ready to be shown to the operator.
+
+#include "common/SysSet.h"
+#include "data/AccountSets.h"
+#include "db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace qm::data {
+
+class ConnectError : public std::runtime_error {
+ public:
+  explicit ConnectError(const QString& message);
+  const QString& message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+// Progress texts of the steps ("正在连接到账套...", …) go to this callback
+// so that the window can show them in its progress window.
+using ProgressText = std::function<void(const QString&)>;
+
+constexpr int kAccountSetServicePort = 9290;
+constexpr const char* kCloudFirebirdPort = "9291";
+
+// The tenant key of the cloud mode: Base64 text of UTF-8 text whose
+// blank-separated fields hold, at index 3, the hosted server's name or
+// address and, at index 4, the SYSDBA password there.
+struct TenantKey {
+  bool valid = false;  // decodes and has at least five fields
+  QStringList fields;
+  QString host() const { return fields.value(3); }
+  QString password() const { return fields.value(4); }
+};
+TenantKey decodeTenantKey(const QString& ukeyBase64);
+
+// Sends one command line to the account-set service at host:port and returns
+// its one reply line (without CR LF). Throws ConnectError with the network
+// error text (no prefix) on failure or time-out.
+QString askAccountSetService(const QString& host, int port, const QString& commandLine,
+                             int timeoutMs = 10000);
+
+// The chooser's connection to the catalogue, and what it learned on the way.
+struct CatalogueSession {
+  ConnectionMode mode = ConnectionMode::Local;
+  QString serverDataDir;  // empty in local mode; the service's "dir" answer otherwise
+  QString tenantKey;      // cloud mode: UKEY as stored (still Base64)
+  std::unique_ptr<db::Connection> conn;
+};
+
+// Opens the catalogue in the given mode with the parameters of that mode
+// (local: data/MUTILDB.FDB; network: the Servercfg settings, "dir" from the
+// service, ServerDataDir + "Mutildb.FDB"; cloud: the tenant key's host and
+// password, port 9291). Throws ConnectError.
+CatalogueSession connectCatalogue(const QString& appDir, const Settings& settings,
+                                  ConnectionMode mode, const ProgressText& progress = {});
+
+// The account sets of the catalogue; in cloud mode only those of the tenant
+// whose UKEY equals the session's key (the key travels as a parameter).
+std::vector<AccountSetRow> listCatalogue(CatalogueSession& session);
+
+// The data module's connections to the chosen account set. Each throws
+// ConnectError with its fixed prefix.
+std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
+                                                    const QString& curDbName,
+                                                    const ProgressText& progress = {});
+std::unique_ptr<db::Connection> ConnToNetFireBird(const Settings& settings,
+                                                  const QString& serverDataDir,
+                                                  const QString& curDbName,
+                                                  const ProgressText& progress = {});
+std::unique_ptr<db::Connection> ConnToYunFireBird(const QString& tenantKey,
+                                                  const QString& serverDataDir,
+                                                  const QString& curDbName,
+                                                  const ProgressText& progress = {});
+// The data module's second connection, to the catalogue (network and cloud).
+std::unique_ptr<db::Connection> ConnToMutil(ConnectionMode mode, const Settings& settings,
+                                            const QString& tenantKey,
+                                            const QString& serverDataDir,
+                                            const ProgressText& progress = {});
+
+}  // namespace qm::data
