@@ -304,6 +304,7 @@ Statement& Statement::execute() {
 }
 
 int Statement::affectedRows() const {
+  if (!d->stmt) throw DbError(QStringLiteral("数据库连接已关闭"));
   const auto n = d->stmt->getAffectedRecords(d->st.get());
   d->st.check();
   return static_cast<int>(n);
