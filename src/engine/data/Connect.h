@@ -39,9 +39,38 @@ using ProgressText = std::function<void(const QString&)>;
 constexpr int kAccountSetServicePort = 9290;
 constexpr const char* kCloudFirebirdPort = "9291";
 
+// The ports in use: the constants above unless a test moved them (its
+// servers listen on free loopback ports).
+int accountSetServicePort();
+QString cloudFirebirdPort();
+// While the object lives, the service port of every mode and the Firebird
+// port of the cloud mode are the given ones. For tests only.
+class ServerPortsForTests {
+ public:
+  ServerPortsForTests(int servicePort, int cloudFirebirdPort);
+  ~ServerPortsForTests();
+  ServerPortsForTests(const ServerPortsForTests&) = delete;
+  ServerPortsForTests& operator=(const ServerPortsForTests&) = delete;
+
+ private:
+  int previousService_;
+  int previousCloud_;
+};
+
+// Seconds a transaction of the connections below waits for another
+// operator's lock: the LockTimeout setting within 1..300; 5 when the
+// setting is missing or not a number (loadSettings gives 5 then) or 0 (a
+// Settings not loaded from the file).
+int lockTimeoutSeconds(const Settings& settings);
+
 // The tenant key of the cloud mode: Base64 text of UTF-8 text whose
 // blank-separated fields hold, at index 3, the hosted server's name or
 // address and, at index 4, the SYSDBA password there.
+// Blanks are any white space (space, tab, line break, the ideographic space
+// U+3000); a run of them is one separator and blanks before the first or
+// after the last field are ignored, so no field is ever empty. Line breaks
+// and blanks inside the Base64 text itself are ignored (a key pasted over
+// several lines still decodes).
 struct TenantKey {
   bool valid = false;  // decodes and has at least five fields
   QStringList fields;
@@ -73,11 +102,19 @@ CatalogueSession connectCatalogue(const QString& appDir, const Settings& setting
 
 // The account sets of the catalogue; in cloud mode only those of the tenant
 // whose UKEY equals the session's key (the key travels as a parameter).
+// Throws ConnectError "读取账套管理文件失败。" + the database error text.
 std::vector<AccountSetRow> listCatalogue(CatalogueSession& session);
 
 // The data module's connections to the chosen account set. Each throws
-// ConnectError with its fixed prefix.
+// ConnectError with its fixed prefix. Every connection made here carries the
+// lock timeout of lockTimeoutSeconds() as its default transaction option.
+// Without the run's settings, ConnToLocalFireBird reads LockTimeout from
+// AppDir's SysSet.ini (read only) and ConnToYunFireBird uses the default.
 std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
+                                                    const QString& curDbName,
+                                                    const ProgressText& progress = {});
+std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
+                                                    const Settings& settings,
                                                     const QString& curDbName,
                                                     const ProgressText& progress = {});
 std::unique_ptr<db::Connection> ConnToNetFireBird(const Settings& settings,
@@ -85,6 +122,11 @@ std::unique_ptr<db::Connection> ConnToNetFireBird(const Settings& settings,
                                                   const QString& curDbName,
                                                   const ProgressText& progress = {});
 std::unique_ptr<db::Connection> ConnToYunFireBird(const QString& tenantKey,
+                                                  const QString& serverDataDir,
+                                                  const QString& curDbName,
+                                                  const ProgressText& progress = {});
+std::unique_ptr<db::Connection> ConnToYunFireBird(const Settings& settings,
+                                                  const QString& tenantKey,
                                                   const QString& serverDataDir,
                                                   const QString& curDbName,
                                                   const ProgressText& progress = {});

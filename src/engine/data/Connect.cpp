@@ -1,0 +1,352 @@
+#include "data/Connect.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <atomic>
+
+#include "common/AppPaths.h"
+#include "common/IniFile.h"
+
+namespace qm::data {
+
+namespace {
+
+const QString kCatalogueFailed = QStringLiteral("连接到账套管理文件失败。");
+const QString kRemoteFailed = QStringLiteral("连接到远程服务器失败。");
+const QString kAccountSetFailed = QStringLiteral("连接到账套文件失败。");
+const QString kListFailed = QStringLiteral("读取账套管理文件失败。");
+
+const QString kConnectingAccountSet = QStringLiteral("正在连接到账套...");
+const QString kConnectingList = QStringLiteral("正在连接到账套列表...");
+const QString kConnectingFile = QStringLiteral("正在连接到账套文件...");
+
+// The catalogue's file name on a server, as each step spells it. A server on
+// a file system that tells letter case apart keeps one of the two as a link
+// to the other (quillmar-dbservice init-catalogue does so).
+const QString kServerCatalogue = QStringLiteral("Mutildb.FDB");
+const QString kServerCatalogueOfDataModule = QStringLiteral("MutilDB.FDB");
+
+constexpr int kDefaultLockTimeout = 5;
+constexpr int kMaxReplyBytes = 64 * 1024;
+
+std::atomic<int> servicePortInUse{kAccountSetServicePort};
+std::atomic<int> cloudPortInUse{QByteArray(kCloudFirebirdPort).toInt()};
+
+void report(const ProgressText& progress, const QString& text) {
+  if (progress) progress(text);
+}
+
+QString orDefault(const QString& value, const QString& fallback) {
+  const QString v = value.trimmed();
+  return v.isEmpty() ? fallback : v;
+}
+
+// How a server is reached: address, Firebird port, user and password.
+struct ServerLogin {
+  QString host, port, user, password;
+
+  QString database(const QString& path) const {
+    return host + u'/' + port + u':' + path;
+  }
+};
+
+// Network mode: the Servercfg settings. An empty value counts as missing:
+// it could not reach any server.
+ServerLogin networkLogin(const Settings& s) {
+  const Settings defaults = defaultSettings(QString());
+  ServerLogin login;
+  login.host = orDefault(s.ServerIP, defaults.ServerIP);
+  login.port = orDefault(s.ServerPort, defaults.ServerPort);
+  login.user = orDefault(s.LoginNetName, defaults.LoginNetName);
+  login.password = s.PWD.trimmed().isEmpty()
+                       ? orDefault(s.DefaultDBPassword, defaults.DefaultDBPassword)
+                       : DecodeBase64Text(s.PWD.trimmed()).trimmed();
+  return login;
+}
+
+// Cloud mode: host and password from the tenant key. Throws ConnectError.
+ServerLogin cloudLogin(const QString& tenantKey) {
+  const TenantKey key = decodeTenantKey(tenantKey);
+  if (!key.valid)
+    throw ConnectError(kRemoteFailed + QStringLiteral("云端服务器密匙无效，请重新配置密匙。"));
+  return {key.host(), cloudFirebirdPort(), QStringLiteral("SYSDBA"), key.password()};
+}
+
+QString textOf(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
+  if (const auto* c = dynamic_cast<const ConnectError*>(&e)) return c->message();
+  return QString::fromUtf8(e.what());
+}
+
+// Attaches with the parameters, the lock timeout set; any failure becomes
+// ConnectError(prefix + its text).
+std::unique_ptr<db::Connection> attach(const db::ConnectParams& params, int lockTimeout,
+                                       const QString& prefix) {
+  try {
+    std::unique_ptr<db::Connection> conn = db::Connection::attach(params);
+    db::TxOptions options = conn->defaultTxOptions();
+    options.lockTimeoutSeconds = lockTimeout;
+    conn->setDefaultTxOptions(options);
+    return conn;
+  } catch (const std::exception& e) {
+    throw ConnectError(prefix + textOf(e));
+  }
+}
+
+std::unique_ptr<db::Connection> attachServer(const ServerLogin& login, const QString& path,
+                                             int lockTimeout) {
+  db::ConnectParams p;
+  p.database = login.database(path);
+  p.user = login.user;
+  p.password = login.password;
+  return attach(p, lockTimeout, kRemoteFailed);
+}
+
+// ServerDataDir from the account-set service of `host`. Throws ConnectError
+// with the remote prefix.
+QString askServerDataDir(const QString& host) {
+  QString dir;
+  try {
+    dir = askAccountSetService(host, accountSetServicePort(), QStringLiteral("dir")).trimmed();
+  } catch (const ConnectError& e) {
+    throw ConnectError(kRemoteFailed + e.message());
+  }
+  if (dir.isEmpty())
+    throw ConnectError(kRemoteFailed + QStringLiteral("账套服务没有告知服务器的数据目录。"));
+  return dir;
+}
+
+// The file of account set `name` in the server's data folder. A name that
+// cannot be a file name never reaches the server.
+QString serverAccountSetPath(const QString& serverDataDir, const QString& name) {
+  QString why;
+  if (!IsValidAccountSetName(name.trimmed(), &why)) throw ConnectError(kRemoteFailed + why);
+  return serverDataDir.trimmed() + name.trimmed() + QStringLiteral(".FDB");
+}
+
+int lockTimeoutFromIni(const QString& appDir) {
+  Settings s = defaultSettings(appDir);
+  const IniFile ini(AppPaths(appDir).iniPath());
+  if (ini.exists())
+    s.LockTimeout = ini.readInt(QStringLiteral("SysSet"), QStringLiteral("LockTimeout"),
+                                s.LockTimeout);
+  return lockTimeoutSeconds(s);
+}
+
+}  // namespace
+
+ConnectError::ConnectError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+int accountSetServicePort() { return servicePortInUse.load(); }
+
+QString cloudFirebirdPort() { return QString::number(cloudPortInUse.load()); }
+
+ServerPortsForTests::ServerPortsForTests(int servicePort, int cloudFirebirdPort)
+    : previousService_(servicePortInUse.exchange(servicePort)),
+      previousCloud_(cloudPortInUse.exchange(cloudFirebirdPort)) {}
+
+ServerPortsForTests::~ServerPortsForTests() {
+  servicePortInUse.store(previousService_);
+  cloudPortInUse.store(previousCloud_);
+}
+
+int lockTimeoutSeconds(const Settings& settings) {
+  if (settings.LockTimeout <= 0) return settings.LockTimeout == 0 ? kDefaultLockTimeout : 1;
+  return std::clamp(settings.LockTimeout, 1, 300);
+}
+
+TenantKey decodeTenantKey(const QString& ukeyBase64) {
+  TenantKey key;
+  QByteArray base64;
+  for (const QChar c : ukeyBase64) {
+    if (c.isSpace()) continue;
+    if (c.unicode() > 0x7f) return key;  // not Base64
+    base64 += char(c.unicode());
+  }
+  if (base64.isEmpty()) return key;
+  const auto bytes =
+      QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+  if (!bytes) return key;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8(*bytes);
+  if (utf8.hasError()) return key;
+
+  QString field;
+  for (const QChar c : text) {
+    if (c.isSpace()) {
+      if (!field.isEmpty()) key.fields << field;
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  if (!field.isEmpty()) key.fields << field;
+  key.valid = key.fields.size() >= 5;
+  return key;
+}
+
+QString askAccountSetService(const QString& host, int port, const QString& commandLine,
+                             int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs > 0 ? timeoutMs : 10000);
+  const auto remaining = [&] { return int(std::max<qint64>(deadline.remainingTime(), 0)); };
+  const QString where = host + u':' + QString::number(port);
+  const auto failure = [&](const QString& what) {
+    return ConnectError(QStringLiteral("账套服务 %1 %2").arg(where, what));
+  };
+
+  QTcpSocket socket;
+  socket.connectToHost(host, quint16(port));
+  if (!socket.waitForConnected(remaining()))
+    throw failure(deadline.hasExpired() ? QStringLiteral("连接超时。")
+                                        : QStringLiteral("不能连接：") + socket.errorString());
+  socket.write(commandLine.toUtf8() + "\r\n");
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(remaining()))
+      throw failure(deadline.hasExpired() ? QStringLiteral("没有及时接收命令。")
+                                          : QStringLiteral("不能发送命令：") + socket.errorString());
+  }
+
+  QByteArray reply;
+  while (!reply.contains('\n')) {
+    if (reply.size() > kMaxReplyBytes) throw failure(QStringLiteral("的回答太长。"));
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(remaining())) {
+      if (deadline.hasExpired()) throw failure(QStringLiteral("没有及时回答。"));
+      reply += socket.readAll();
+      break;  // the service closed the connection
+    }
+    reply += socket.readAll();
+  }
+  socket.abort();
+  const qsizetype end = reply.indexOf('\n');
+  if (end < 0 && reply.isEmpty()) throw failure(QStringLiteral("没有回答就断开了连接。"));
+  QByteArray line = end < 0 ? reply : reply.left(end);
+  if (line.endsWith('\r')) line.chop(1);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8(line);
+  if (utf8.hasError()) throw failure(QStringLiteral("的回答不是 UTF-8 文字。"));
+  return text;
+}
+
+CatalogueSession connectCatalogue(const QString& appDir, const Settings& settings,
+                                  ConnectionMode mode, const ProgressText& progress) {
+  CatalogueSession session;
+  session.mode = mode;
+  const int lockTimeout = lockTimeoutSeconds(settings);
+  switch (mode) {
+    case ConnectionMode::Local: {
+      report(progress, kConnectingAccountSet);
+      db::ConnectParams p;
+      p.database = AppPaths(appDir).catalogPath();
+      p.user = QStringLiteral("SYSDBA");
+      session.conn = attach(p, lockTimeout, kCatalogueFailed);
+      break;
+    }
+    case ConnectionMode::Network: {
+      report(progress, kConnectingList);
+      const ServerLogin login = networkLogin(settings);
+      session.tenantKey = settings.UKEY.trimmed();
+      session.serverDataDir = askServerDataDir(login.host);
+      session.conn = attachServer(login, session.serverDataDir + kServerCatalogue, lockTimeout);
+      break;
+    }
+    case ConnectionMode::Cloud: {
+      report(progress, kConnectingList);
+      session.tenantKey = settings.UKEY.trimmed();
+      const ServerLogin login = cloudLogin(session.tenantKey);
+      session.serverDataDir = askServerDataDir(login.host);
+      session.conn = attachServer(login, session.serverDataDir + kServerCatalogue, lockTimeout);
+      break;
+    }
+  }
+  return session;
+}
+
+std::vector<AccountSetRow> listCatalogue(CatalogueSession& session) {
+  if (!session.conn) throw ConnectError(kListFailed);
+  try {
+    if (session.mode != ConnectionMode::Cloud) return listAccountSets(*session.conn);
+    return db::inTransaction(*session.conn, [&](db::Transaction& tx) {
+      std::vector<AccountSetRow> rows;
+      db::Statement st = tx.prepare(QStringLiteral(
+          "SELECT a.ID, a.DBNAME, a.DBDATE, a.DBNOTE FROM MutilDBTable a, ZlCustom b "
+          "WHERE a.UID = b.iID AND b.UKEY = ? ORDER BY a.ID"));
+      st.bind(0, session.tenantKey).execute();
+      while (st.next()) rows.push_back({st.integer(0), st.text(1), st.date(2), st.text(3)});
+      return rows;
+    });
+  } catch (const std::exception& e) {
+    throw ConnectError(kListFailed + textOf(e));
+  }
+}
+
+std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
+                                                    const QString& curDbName,
+                                                    const ProgressText& progress) {
+  Settings s;
+  s.LockTimeout = lockTimeoutFromIni(appDir);
+  return ConnToLocalFireBird(appDir, s, curDbName, progress);
+}
+
+std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
+                                                    const Settings& settings,
+                                                    const QString& curDbName,
+                                                    const ProgressText& progress) {
+  const QString name = curDbName.trimmed();
+  const QString path = AppPaths(appDir).accountSetPath(name);
+  if (!IsValidAccountSetName(name) || !QFileInfo(path).isFile())
+    throw ConnectError(QStringLiteral("账套文件不存在，不能启动应用程序！"));
+  report(progress, kConnectingFile);
+  db::ConnectParams p;
+  p.database = path;
+  p.user = QStringLiteral("SYSDBA");
+  return attach(p, lockTimeoutSeconds(settings), kAccountSetFailed);
+}
+
+std::unique_ptr<db::Connection> ConnToNetFireBird(const Settings& settings,
+                                                  const QString& serverDataDir,
+                                                  const QString& curDbName,
+                                                  const ProgressText& progress) {
+  report(progress, kConnectingAccountSet);
+  return attachServer(networkLogin(settings), serverAccountSetPath(serverDataDir, curDbName),
+                      lockTimeoutSeconds(settings));
+}
+
+std::unique_ptr<db::Connection> ConnToYunFireBird(const QString& tenantKey,
+                                                  const QString& serverDataDir,
+                                                  const QString& curDbName,
+                                                  const ProgressText& progress) {
+  Settings s;
+  s.LockTimeout = kDefaultLockTimeout;
+  return ConnToYunFireBird(s, tenantKey, serverDataDir, curDbName, progress);
+}
+
+std::unique_ptr<db::Connection> ConnToYunFireBird(const Settings& settings,
+                                                  const QString& tenantKey,
+                                                  const QString& serverDataDir,
+                                                  const QString& curDbName,
+                                                  const ProgressText& progress) {
+  report(progress, kConnectingAccountSet);
+  return attachServer(cloudLogin(tenantKey), serverAccountSetPath(serverDataDir, curDbName),
+                      lockTimeoutSeconds(settings));
+}
+
+std::unique_ptr<db::Connection> ConnToMutil(ConnectionMode mode, const Settings& settings,
+                                            const QString& tenantKey,
+                                            const QString& serverDataDir,
+                                            const ProgressText& progress) {
+  report(progress, kConnectingFile);
+  if (mode == ConnectionMode::Local)
+    throw ConnectError(kRemoteFailed + QStringLiteral("本地模式没有服务器上的账套列表。"));
+  const ServerLogin login =
+      mode == ConnectionMode::Network ? networkLogin(settings) : cloudLogin(tenantKey);
+  return attachServer(login, serverDataDir.trimmed() + kServerCatalogueOfDataModule,
+                      lockTimeoutSeconds(settings));
+}
+
+}  // namespace qm::data

@@ -1,0 +1,183 @@
+#include "ServerAdmin.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/AppPaths.h"
+#include "common/PasswordHash.h"
+#include "common/SysSet.h"
+#include "data/DatabaseFiles.h"
+#include "db/Database.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace qm::dbservice {
+
+namespace {
+
+const QString kCatalogue = QStringLiteral("Mutildb.FDB");
+const QString kCatalogueSecondSpelling = QStringLiteral("MutilDB.FDB");
+const char* const kServerUser = "firebird";
+
+QString errorText(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
+  return QString::fromUtf8(e.what());
+}
+
+// A file of the folder whose name equals `fileName` in any letter case.
+bool takenInAnyCase(const QString& dir, const QString& fileName) {
+  if (QFileInfo::exists(dir + fileName)) return true;
+  for (const QString& entry : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+    if (entry.compare(fileName, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The Firebird server opens the files as its own user.
+void handToServer(AdminContext& ctx, const QString& path) {
+  const passwd* pw = ::getpwnam(kServerUser);
+  if (::geteuid() == 0 && pw) {
+    const QByteArray file = QFile::encodeName(path);
+    if (::chown(file.constData(), pw->pw_uid, pw->pw_gid) != 0 ||
+        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                         QFile::WriteGroup))
+      ctx.err << QStringLiteral("注意：不能把 %1 交给用户 %2，请手工修改文件的所有者。\n")
+                     .arg(path, QLatin1String(kServerUser));
+    return;
+  }
+  if (!pw || ::geteuid() != pw->pw_uid)
+    ctx.err << QStringLiteral("注意：%1 必须能被 Firebird 服务器的用户（通常是 %2）读写。\n")
+                   .arg(path, QLatin1String(kServerUser));
+}
+
+std::unique_ptr<db::Connection> openCatalogue(AdminContext& ctx) {
+  const QString path = ctx.dataDir + kCatalogue;
+  if (!QFileInfo::exists(path))
+    throw AdminError{QStringLiteral("账套列表不存在：%1（先运行 init-catalogue）").arg(path)};
+  db::ConnectParams p;
+  p.user = QStringLiteral("SYSDBA");
+  if (ctx.fbServer.isEmpty()) {
+    p.database = path;
+  } else {
+    p.database = ctx.fbServer + u':' + path;
+    p.user = ctx.fbUser;
+    p.password = ctx.fbPassword;
+  }
+  try {
+    return db::Connection::attach(p);
+  } catch (const db::DbError& e) {
+    QString hint;
+    if (ctx.fbServer.isEmpty())
+      hint = QStringLiteral(
+          "\n（Firebird 服务器正在使用账套列表时，请加 --fb 主机/端口 并在环境变量 "
+          "ISC_PASSWORD 中给出 SYSDBA 的密码，经由服务器写入。）");
+    throw AdminError{QStringLiteral("不能打开账套列表：%1%2").arg(e.text(), hint)};
+  }
+}
+
+bool isHosted(db::Transaction& tx) {
+  return !std::holds_alternative<std::monostate>(tx.scalar(
+      QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+      {QStringLiteral("ZLCUSTOM")}));
+}
+
+}  // namespace
+
+void initCatalogue(AdminContext& ctx, bool hosted) {
+  if (takenInAnyCase(ctx.dataDir, kCatalogue))
+    throw AdminError{QStringLiteral("账套列表已存在：%1").arg(ctx.dataDir + kCatalogue)};
+  const QString path = ctx.dataDir + kCatalogue;
+  try {
+    data::createCatalogue(path, hosted);
+  } catch (const std::exception& e) {
+    throw AdminError{QStringLiteral("不能建立账套列表：%1").arg(errorText(e))};
+  }
+  handToServer(ctx, path);
+  // The clients spell the name both ways; a link keeps them on one file.
+  const QString second = ctx.dataDir + kCatalogueSecondSpelling;
+  if (!QFileInfo::exists(second) && !QFile::link(kCatalogue, second))
+    ctx.err << QStringLiteral("注意：不能建立链接 %1。\n").arg(second);
+  ctx.out << QStringLiteral("已建立%1账套列表：%2\n")
+                 .arg(hosted ? QStringLiteral("云端") : QString(), path);
+}
+
+void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
+               const QString& tenantKey) {
+  const QString name = rawName.trimmed();
+  QString why;
+  if (!IsValidAccountSetName(name, &why)) throw AdminError{why};
+  for (const QString& builtIn : {QStringLiteral("Mutildb"), QStringLiteral("qmSale")})
+    if (name.compare(builtIn, Qt::CaseInsensitive) == 0 ||
+        name.compare(builtIn + QStringLiteral(".FDB"), Qt::CaseInsensitive) == 0)
+      throw AdminError{QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。")};
+  const QString fileName = name + QStringLiteral(".FDB");
+  if (takenInAnyCase(ctx.dataDir, fileName))
+    throw AdminError{QStringLiteral("该账套文件已存在，请重新输入。")};
+
+  std::unique_ptr<db::Connection> catalogue = openCatalogue(ctx);
+  const QString path = ctx.dataDir + fileName;
+  try {
+    data::createTemplate(path);
+  } catch (const std::exception& e) {
+    throw AdminError{QStringLiteral("建立账套失败。") + errorText(e)};
+  }
+  try {
+    db::inTransaction(*catalogue, [&](db::Transaction& tx) {
+      const bool hosted = isHosted(tx);
+      if (!tenantKey.isEmpty() && !hosted)
+        throw AdminError{QStringLiteral("这个账套列表没有租户表（用 init-catalogue --hosted 建立），"
+                                        "不能使用 --tenant。")};
+      db::Value uid;
+      if (!tenantKey.isEmpty()) {
+        uid = tx.scalar(QStringLiteral("SELECT FIRST 1 iID FROM ZlCustom WHERE UKEY = ? ORDER BY iID"),
+                        {tenantKey});
+        if (std::holds_alternative<std::monostate>(uid)) {
+          uid = tx.scalar(QStringLiteral("SELECT COALESCE(MAX(iID), 0) + 1 FROM ZlCustom"));
+          tx.exec(QStringLiteral("INSERT INTO ZlCustom (iID, UKEY) VALUES (?, ?)"), {uid, tenantKey});
+        }
+      }
+      const QString password = hashPassword(defaultSettings(QString()).DefaultDBPassword);
+      if (hosted)
+        tx.exec(QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE, UID) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {name, password, QDate::currentDate(), note.trimmed(), uid});
+      else
+        tx.exec(QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE) "
+                               "VALUES (?, ?, ?, ?)"),
+                {name, password, QDate::currentDate(), note.trimmed()});
+    });
+  } catch (const AdminError&) {
+    QFile::remove(path);
+    throw;
+  } catch (const std::exception& e) {
+    QFile::remove(path);
+    throw AdminError{QStringLiteral("建立账套失败。") + errorText(e)};
+  }
+  handToServer(ctx, path);
+  ctx.out << QStringLiteral("建立账套成功。%1\n").arg(path);
+}
+
+void listSets(AdminContext& ctx) {
+  std::unique_ptr<db::Connection> catalogue = openCatalogue(ctx);
+  db::inTransaction(*catalogue, [&](db::Transaction& tx) {
+    const bool hosted = isHosted(tx);
+    db::Statement st = tx.prepare(
+        hosted ? QStringLiteral("SELECT a.DBNAME, a.DBDATE, a.DBNOTE, b.UKEY FROM MUTILDBTABLE a "
+                                "LEFT JOIN ZlCustom b ON b.iID = a.UID ORDER BY a.ID")
+               : QStringLiteral("SELECT DBNAME, DBDATE, DBNOTE FROM MUTILDBTABLE ORDER BY ID"));
+    st.execute();
+    ctx.out << (hosted ? QStringLiteral("账套名称\t建立时间\t账套说明\t租户密匙\n")
+                       : QStringLiteral("账套名称\t建立时间\t账套说明\n"));
+    while (st.next()) {
+      ctx.out << st.text(0) << '\t' << st.date(1).toString(QStringLiteral("yyyy-MM-dd")) << '\t'
+              << st.text(2).replace(u'\n', u' ').replace(u'\t', u' ');
+      if (hosted) ctx.out << '\t' << st.text(3);
+      ctx.out << '\n';
+    }
+  });
+}
+
+}  // namespace qm::dbservice

@@ -1,0 +1,191 @@
+// quillmar-dbservice: the account-set service of a server (network and cloud
+// mode), and the administration of the server's data folder.
+//
+//   quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout 30]
+//   quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]
+//   quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant KEY]
+//   quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets
+
+#include "AccountSetService.h"
+#include "ServerAdmin.h"
+
+#include "db/Database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char* const kUsageText =
+    "用法 / usage:\n"
+    "  quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout SECONDS]\n"
+    "      serves the account-set service (\"dir\") for the data folder DIR\n"
+    "  quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]\n"
+    "      creates the catalogue Mutildb.FDB in DIR (--hosted: with the tenant table of the\n"
+    "      cloud mode)\n"
+    "  quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant KEY]\n"
+    "      creates account set NAME in DIR and its catalogue row (--tenant: the tenant key that\n"
+    "      owns it in a hosted catalogue)\n"
+    "  quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets\n"
+    "      lists the catalogue\n"
+    "\n"
+    "--fb HOST/PORT writes the catalogue through the running Firebird server (needed while it\n"
+    "has the catalogue open) as user $ISC_USER (default SYSDBA) with password $ISC_PASSWORD.\n";
+
+struct Usage {
+  QString message;
+};
+
+QString takeValue(const QStringList& args, int& i) {
+  if (i + 1 >= args.size()) throw Usage{QStringLiteral("%1 缺少参数值").arg(args[i])};
+  return args[++i];
+}
+
+int serve(const QString& dataDir, const QStringList& options, QTextStream& out,
+          QTextStream& err) {
+  qm::dbservice::ServiceOptions o;
+  o.dataDir = dataDir;
+  for (int i = 0; i < options.size(); ++i) {
+    const QString& a = options[i];
+    bool ok = true;
+    if (a == QLatin1String("--port")) {
+      const int port = takeValue(options, i).toInt(&ok);
+      ok = ok && port >= 0 && port <= 65535;
+      o.port = quint16(port);
+    } else if (a == QLatin1String("--bind")) {
+      ok = o.bind.setAddress(takeValue(options, i));
+    } else if (a == QLatin1String("--timeout")) {
+      const int seconds = takeValue(options, i).toInt(&ok);
+      ok = ok && seconds > 0 && seconds <= 3600;
+      o.commandTimeoutMs = seconds * 1000;
+    } else {
+      throw Usage{QStringLiteral("未知的参数：%1").arg(a)};
+    }
+    if (!ok) throw Usage{QStringLiteral("%1 的值无效").arg(a)};
+  }
+  qm::dbservice::AccountSetService service(o);
+  QString error;
+  if (!service.listen(&error)) {
+    err << error << '\n';
+    return kFailed;
+  }
+  // Tests read the port from this line (with --port 0 it is chosen here).
+  out << QStringLiteral("listening on %1:%2, data folder %3\n")
+             .arg(o.bind.toString())
+             .arg(service.port())
+             .arg(service.dataDirReply());
+  out.flush();
+  return QCoreApplication::exec();
+}
+
+int administer(const QString& dataDir, const QString& fbServer, const QString& command,
+               const QStringList& args, QTextStream& out, QTextStream& err) {
+  qm::db::initEnvironment();
+  qm::dbservice::AdminContext ctx{dataDir, fbServer, qEnvironmentVariable("ISC_USER"),
+                                  qEnvironmentVariable("ISC_PASSWORD"), out, err};
+  if (ctx.fbUser.isEmpty()) ctx.fbUser = QStringLiteral("SYSDBA");
+  if (command == QLatin1String("init-catalogue")) {
+    bool hosted = false;
+    for (const QString& a : args) {
+      if (a != QLatin1String("--hosted")) throw Usage{QStringLiteral("未知的参数：%1").arg(a)};
+      hosted = true;
+    }
+    qm::dbservice::initCatalogue(ctx, hosted);
+  } else if (command == QLatin1String("create-set")) {
+    QString name, note, tenant;
+    bool haveName = false;
+    for (int i = 0; i < args.size(); ++i) {
+      if (args[i] == QLatin1String("--note")) {
+        note = takeValue(args, i);
+      } else if (args[i] == QLatin1String("--tenant")) {
+        tenant = takeValue(args, i).trimmed();
+        if (tenant.isEmpty()) throw Usage{QStringLiteral("--tenant 的值不能为空")};
+      } else if (!haveName) {
+        name = args[i];
+        haveName = true;
+      } else {
+        throw Usage{QStringLiteral("多余的参数：%1").arg(args[i])};
+      }
+    }
+    if (!haveName) throw Usage{QStringLiteral("缺少账套名称")};
+    qm::dbservice::createSet(ctx, name, note, tenant);
+  } else if (command == QLatin1String("list-sets")) {
+    if (!args.isEmpty()) throw Usage{QStringLiteral("多余的参数：%1").arg(args.first())};
+    qm::dbservice::listSets(ctx);
+  } else {
+    throw Usage{QStringLiteral("未知的命令：%1").arg(command)};
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  QStringList args = app.arguments();
+  args.removeFirst();
+
+  try {
+    QString dataDir, fbServer;
+    QStringList serveOptions;
+    int i = 0;
+    for (; i < args.size(); ++i) {
+      const QString& a = args[i];
+      if (a == QLatin1String("--data")) {
+        dataDir = takeValue(args, i);
+      } else if (a == QLatin1String("--fb")) {
+        fbServer = takeValue(args, i);
+      } else if (a == QLatin1String("--port") || a == QLatin1String("--bind") ||
+                 a == QLatin1String("--timeout")) {
+        serveOptions << a << takeValue(args, i);
+      } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+        out << kUsageText;
+        return kOk;
+      } else if (a.startsWith(QLatin1String("--"))) {
+        throw Usage{QStringLiteral("未知的参数：%1").arg(a)};
+      } else {
+        break;  // the command
+      }
+    }
+    if (dataDir.isEmpty()) throw Usage{QStringLiteral("缺少 --data DIR")};
+    const QFileInfo dir(dataDir);
+    if (!dir.isDir()) {
+      err << QStringLiteral("数据目录不存在：%1\n").arg(dataDir);
+      return kFailed;
+    }
+    QString absolute = dir.canonicalFilePath();
+    if (!absolute.endsWith(u'/')) absolute += u'/';
+
+    if (i >= args.size()) {
+      if (!fbServer.isEmpty()) throw Usage{QStringLiteral("--fb 只用于管理命令")};
+      return serve(absolute, serveOptions, out, err);
+    }
+    if (!serveOptions.isEmpty())
+      throw Usage{QStringLiteral("%1 只用于账套服务").arg(serveOptions.first())};
+    return administer(absolute, fbServer, args[i], args.mid(i + 1), out, err);
+  } catch (const Usage& u) {
+    err << u.message << "\n\n" << kUsageText;
+    return kUsage;
+  } catch (const qm::dbservice::AdminError& e) {
+    err << e.message << '\n';
+    return kFailed;
+  } catch (const qm::db::DbError& e) {
+    err << e.text() << '\n';
+    return kFailed;
+  } catch (const std::exception& e) {
+    err << QString::fromUtf8(e.what()) << '\n';
+    return kFailed;
+  }
+}
