@@ -1,5 +1,7 @@
 #include "common/PasswordHash.h"
 
+#include <QPasswordDigestor>
+
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -54,25 +56,9 @@ bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations,
                         int keyLength) {
-  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-  QByteArray key;
-  for (quint32 block = 1; key.size() < keyLength; ++block) {
-    char index[4];
-    qToBigEndian(block, index);
-    mac.reset();
-    mac.addData(salt);
-    mac.addData(index, 4);
-    QByteArray u = mac.result();
-    QByteArray t = u;
-    for (int i = 1; i < iterations; ++i) {
-      mac.reset();
-      mac.addData(u);
-      u = mac.result();
-      for (qsizetype j = 0; j < t.size(); ++j) t[j] = char(t[j] ^ u[j]);
-    }
-    key += t;
-  }
-  return key.left(keyLength);
+  // PBKDF2 as Qt Network provides it (RFC 8018), not a home-made derivation.
+  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt,
+                                            iterations, quint64(keyLength));
 }
 
 QString hashPassword(const QString& plain) {
