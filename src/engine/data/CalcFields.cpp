@@ -1,0 +1,20 @@
+#include "data/CalcFields.h"
+
+namespace qm::data {
+
+namespace {
+Money asMoney(const db::Value& v) {
+  if (const auto* m = std::get_if<Money>(&v)) return *m;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return Money::fromInt(*i);
+  if (const auto* s = std::get_if<QString>(&v)) return Money::fromText(*s);
+  if (std::holds_alternative<std::monostate>(v)) return Money();
+  throw MoneyError("not an amount");
+}
+}  // namespace
+
+std::optional<Money> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney) {
+  if (std::holds_alternative<std::monostate>(ysMoney)) return std::nullopt;
+  return asMoney(ysMoney) - asMoney(getedMoney);
+}
+
+}  // namespace qm::data

@@ -1,0 +1,17 @@
+#pragma once
+// Computed columns of the bill lists: NOGET, what is still to be received
+// (or paid, or refunded) on a bill.
+
+#include "common/Money.h"
+#include "db/Database.h"
+
+#include <optional>
+
+namespace qm::data {
+
+// NOGET = YSMONEY - GETEDMONEY, exact; empty when YSMONEY is empty. An empty
+// GETEDMONEY counts as 0 (nothing settled yet). Throws MoneyError when a value
+// is not a number.
+std::optional<Money> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney);
+
+}  // namespace qm::data

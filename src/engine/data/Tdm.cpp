@@ -1,0 +1,243 @@
+#include "data/Tdm.h"
+
+#include "common/AppPaths.h"
+#include "data/BillDefaults.h"
+#include "data/Lookups.h"
+#include "data/OperationLog.h"
+
+namespace qm::data {
+
+DataModuleError::DataModuleError(const QString& message, bool connectionFailed)
+    : std::runtime_error(message.toStdString()),
+      message_(message),
+      connectionFailed_(connectionFailed) {}
+
+Tdm::Tdm(QString appDir, ConnectionMode mode, QString curDbName)
+    : appDir_(AppPaths(appDir.trimmed()).appDir()),
+      mode_(mode),
+      curDbName_(std::move(curDbName)),
+      settings_(defaultSettings(appDir_)) {}
+
+Tdm::~Tdm() {
+  fdCon_.reset();
+  fdMutilCon_.reset();
+}
+
+std::unique_ptr<Tdm> Tdm::create(const TdmParams& p) {
+  std::unique_ptr<Tdm> dm(new Tdm(p.appDir, p.mode, p.curDbName));
+  try {
+    switch (p.mode) {
+      case ConnectionMode::Local:
+        dm->fdCon_ = ConnToLocalFireBird(dm->appDir_, p.curDbName, p.progress);
+        break;
+      case ConnectionMode::Network:
+      case ConnectionMode::Cloud: {
+        // The server's address and password are settings.
+        const Settings s = loadSettings(dm->appDir_);
+        dm->fdMutilCon_ = ConnToMutil(p.mode, s, p.tenantKey, p.serverDataDir, p.progress);
+        dm->fdCon_ = p.mode == ConnectionMode::Network
+                         ? ConnToNetFireBird(s, p.serverDataDir, p.curDbName, p.progress)
+                         : ConnToYunFireBird(p.tenantKey, p.serverDataDir, p.curDbName,
+                                             p.progress);
+        break;
+      }
+    }
+  } catch (const ConnectError& e) {
+    throw DataModuleError(e.message(), true);
+  } catch (const db::DbError& e) {
+    throw DataModuleError(e.text(), true);
+  }
+  if (!dm->fdCon_) throw DataModuleError(QStringLiteral("没有打开账套连接。"), true);
+  dm->InitVar(p.progress);
+  return dm;
+}
+
+std::unique_ptr<Tdm> Tdm::adopt(const QString& appDir, std::unique_ptr<db::Connection> conn,
+                                const QString& curDbName, const ProgressText& progress) {
+  if (!conn) throw DataModuleError(QStringLiteral("没有打开账套连接。"), true);
+  std::unique_ptr<Tdm> dm(new Tdm(appDir, ConnectionMode::Local, curDbName));
+  dm->fdCon_ = std::move(conn);
+  dm->InitVar(progress);
+  return dm;
+}
+
+void Tdm::InitVar(const ProgressText& progress) {
+  const auto say = [&](const QString& text) {
+    if (progress) progress(text);
+  };
+  say(kProgressLoadingEnvironment);
+  settingsProblem_.clear();
+  settings_ = loadSettings(appDir_, &settingsProblem_);
+  applyLockTimeout();
+  try {
+    db::TxOptions ro = fdCon_->defaultTxOptions();
+    ro.readOnly = true;
+    db::Transaction tx(*fdCon_, ro);
+    say(kProgressLoadingGlobals);
+    company_ = loadCompanyHeader(tx);
+    say(kProgressLoadingFields);
+    captions_ = FieldCaptions::load(tx);
+    tx.commit();
+  } catch (const db::DbError& e) {
+    throw DataModuleError(e.text(), false);
+  }
+}
+
+void Tdm::applyLockTimeout() {
+  db::TxOptions o = fdCon_->defaultTxOptions();
+  o.lockTimeoutSeconds = settings_.LockTimeout > 0 ? settings_.LockTimeout : o.lockTimeoutSeconds;
+  fdCon_->setDefaultTxOptions(o);
+}
+
+bool Tdm::saveSetting(const QString& key, const QString& value, QString* error) {
+  if (!qm::saveSetting(appDir_, key, value, error)) return false;
+  applySetting(settings_, key, value);
+  return true;
+}
+
+// ---- the current operator ----
+
+namespace {
+template <class F>
+auto readOnly(db::Connection& conn, F&& work) {
+  db::TxOptions o = conn.defaultTxOptions();
+  o.readOnly = true;
+  db::Transaction tx(conn, o);
+  if constexpr (std::is_void_v<decltype(work(tx))>) {
+    work(tx);
+    tx.commit();
+  } else {
+    auto result = work(tx);
+    tx.commit();
+    return result;
+  }
+}
+}  // namespace
+
+bool Tdm::login(const QString& name, const QString& typedPassword) {
+  const std::optional<OperatorIdentity> who = readOnly(
+      *fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
+  if (!who) return false;
+  curUserName_ = who->userName;
+  curUserCode_ = who->userCode;
+  try {
+    rights_ = readOnly(*fdCon_, [&](db::Transaction& tx) {
+      return OperatorRights::load(tx, curUserCode_);
+    });
+  } catch (...) {
+    // rights that cannot be read leave the menus and pages as they are
+    rights_ = isAdministrator() ? OperatorRights::administrator() : OperatorRights();
+  }
+  saveSetting(QStringLiteral("LastLoginUser"), curUserName_);
+  return true;
+}
+
+QStringList Tdm::activeOperatorNames() {
+  return readOnly(*fdCon_, [](db::Transaction& tx) { return data::activeOperatorNames(tx); });
+}
+
+std::optional<QString> Tdm::passwordQuestion(const QString& name) {
+  return readOnly(*fdCon_,
+                  [&](db::Transaction& tx) { return data::passwordQuestion(tx, name); });
+}
+
+RecoveryResult Tdm::resetForgottenPassword(const QString& name, const QString& question,
+                                           const QString& answer, const QString& newPassword) {
+  return db::inTransaction(*fdCon_, [&](db::Transaction& tx) {
+    return data::resetForgottenPassword(tx, name, question, answer, newPassword);
+  });
+}
+
+bool Tdm::verifyCurrentPassword(const QString& typed) {
+  if (curUserCode_.isEmpty()) return false;
+  return readOnly(*fdCon_, [&](db::Transaction& tx) {
+    return verifyOperatorPassword(tx, curUserCode_, typed);
+  });
+}
+
+// ---- services ----
+
+QString Tdm::GetBillCode(const QString& table, const QString& column, const QString& prefix) {
+  return readOnly(*fdCon_, [&](db::Transaction& tx) {
+    return data::GetBillCode(tx, table, column, prefix);
+  });
+}
+
+AutoCodeResult Tdm::GetAutoCode(const QString& table, const QString& column,
+                                const QString& prefix) {
+  try {
+    return readOnly(*fdCon_, [&](db::Transaction& tx) {
+      return data::GetAutoCode(tx, table, column, prefix);
+    });
+  } catch (const db::DbError&) {
+    return {{}, kAutoCodeFailed};
+  }
+}
+
+bool Tdm::HaveValue(const QString& table, const QString& column, const QString& value) {
+  return readOnly(*fdCon_,
+                  [&](db::Transaction& tx) { return data::HaveValue(tx, table, column, value); });
+}
+
+bool Tdm::CheckStock(const QString& spCode, const QString& ckName, Money qty) {
+  return readOnly(*fdCon_,
+                  [&](db::Transaction& tx) { return data::CheckStock(tx, spCode, ckName, qty); });
+}
+
+QString Tdm::GetDefaultEmp() {
+  return readOnly(*fdCon_, [&](db::Transaction& tx) {
+    return data::GetDefaultEmp(tx, settings_, curUserName_);
+  });
+}
+
+QString Tdm::GetDefaultCK() {
+  return readOnly(*fdCon_, [&](db::Transaction& tx) { return data::GetDefaultCK(tx, settings_); });
+}
+
+QString Tdm::GetDepotName(std::int64_t id) {
+  return readOnly(*fdCon_, [&](db::Transaction& tx) { return data::GetDepotName(tx, id); });
+}
+
+QString Tdm::GetZlClassCodeAndName(const QString& classTable, std::int64_t id) {
+  return readOnly(*fdCon_, [&](db::Transaction& tx) {
+    return data::GetZlClassCodeAndName(tx, classTable, id);
+  });
+}
+
+QString Tdm::GetFieldInfo(const FieldCaptionFilter& filter) const {
+  return captions_.GetFieldInfo(filter);
+}
+
+int Tdm::GetFieldInfo(const FieldCaptionFilter& filter,
+                      const std::vector<CaptionTarget>& columns) const {
+  return captions_.GetFieldInfo(filter, columns);
+}
+
+std::vector<StockWarningRow> Tdm::IfShowStockWarning() {
+  return readOnly(*fdCon_, [](db::Transaction& tx) { return data::IfShowStockWarning(tx); });
+}
+
+bool Tdm::SaveDBGridCol(const QString& name, const GridLayout& layout, bool dataOpen) const {
+  return data::SaveDBGridCol(appDir_, name, layout, dataOpen);
+}
+
+GridLayout Tdm::GetDBGridCol(const QString& name, const GridLayout& current,
+                             bool dataOpen) const {
+  return data::GetDBGridCol(appDir_, name, current, dataOpen);
+}
+
+void Tdm::WriteLog(const QString& text) { data::WriteLog(*fdCon_, curUserName_, text); }
+
+// ---- named datasets ----
+
+FetchPolicy Tdm::fetchPolicy() const { return data::fetchPolicy(settings_); }
+
+std::unique_ptr<RowSource> Tdm::openQuery(const QString& name, const QueryCondition& condition) {
+  return openQuery(buildQuery(name, condition));
+}
+
+std::unique_ptr<RowSource> Tdm::openQuery(const QueryText& query) {
+  return std::make_unique<RowSource>(*fdCon_, query);
+}
+
+}  // namespace qm::data
