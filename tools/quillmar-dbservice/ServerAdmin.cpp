@@ -1,5 +1,9 @@
 #include "ServerAdmin.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -11,16 +15,14 @@
 #include "data/DatabaseFiles.h"
 #include "db/Database.h"
 
-#include <grp.h>
-#include <pwd.h>
-#include <unistd.h>
-
 namespace qm::dbservice {
 
 namespace {
 
 const QString kCatalogue = QStringLiteral("Mutildb.FDB");
 const QString kCatalogueSecondSpelling = QStringLiteral("MutilDB.FDB");
+// Building an account set takes seconds; copying the template a moment.
+const QString kTemplate = QStringLiteral("qmSale.FDB");
 const char* const kServerUser = "firebird";
 
 QString errorText(const std::exception& e) {
@@ -42,8 +44,8 @@ void handToServer(AdminContext& ctx, const QString& path) {
   if (::geteuid() == 0 && pw) {
     const QByteArray file = QFile::encodeName(path);
     if (::chown(file.constData(), pw->pw_uid, pw->pw_gid) != 0 ||
-        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                         QFile::WriteGroup))
+        !QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup))
       ctx.err << QStringLiteral("注意：不能把 %1 交给用户 %2，请手工修改文件的所有者。\n")
                      .arg(path, QLatin1String(kServerUser));
     return;
@@ -79,9 +81,9 @@ std::unique_ptr<db::Connection> openCatalogue(AdminContext& ctx) {
 }
 
 bool isHosted(db::Transaction& tx) {
-  return !std::holds_alternative<std::monostate>(tx.scalar(
-      QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-      {QStringLiteral("ZLCUSTOM")}));
+  return !std::holds_alternative<std::monostate>(
+      tx.scalar(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                {QStringLiteral("ZLCUSTOM")}));
 }
 
 }  // namespace
@@ -96,6 +98,13 @@ void initCatalogue(AdminContext& ctx, bool hosted) {
     throw AdminError{QStringLiteral("不能建立账套列表：%1").arg(errorText(e))};
   }
   handToServer(ctx, path);
+  if (!QFileInfo::exists(ctx.dataDir + kTemplate)) {
+    try {
+      data::createTemplate(ctx.dataDir + kTemplate);
+    } catch (const std::exception& e) {
+      ctx.err << QStringLiteral("注意：不能建立账套模板：%1\n").arg(errorText(e));
+    }
+  }
   // The clients spell the name both ways; a link keeps them on one file.
   const QString second = ctx.dataDir + kCatalogueSecondSpelling;
   if (!QFileInfo::exists(second) && !QFile::link(kCatalogue, second))
@@ -120,7 +129,13 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
   std::unique_ptr<db::Connection> catalogue = openCatalogue(ctx);
   const QString path = ctx.dataDir + fileName;
   try {
-    data::createTemplate(path);
+    if (QFileInfo::exists(ctx.dataDir + kTemplate)) {
+      // QFile::copy never overwrites.
+      if (!QFile::copy(ctx.dataDir + kTemplate, path))
+        throw AdminError{QStringLiteral("建立账套失败。不能复制账套模板。")};
+    } else {
+      data::createTemplate(path);
+    }
   } catch (const std::exception& e) {
     throw AdminError{QStringLiteral("建立账套失败。") + errorText(e)};
   }
@@ -128,15 +143,18 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
     db::inTransaction(*catalogue, [&](db::Transaction& tx) {
       const bool hosted = isHosted(tx);
       if (!tenantKey.isEmpty() && !hosted)
-        throw AdminError{QStringLiteral("这个账套列表没有租户表（用 init-catalogue --hosted 建立），"
-                                        "不能使用 --tenant。")};
+        throw AdminError{
+            QStringLiteral("这个账套列表没有租户表（用 init-catalogue --hosted 建立），"
+                           "不能使用 --tenant。")};
       db::Value uid;
       if (!tenantKey.isEmpty()) {
-        uid = tx.scalar(QStringLiteral("SELECT FIRST 1 iID FROM ZlCustom WHERE UKEY = ? ORDER BY iID"),
-                        {tenantKey});
+        uid = tx.scalar(
+            QStringLiteral("SELECT FIRST 1 iID FROM ZlCustom WHERE UKEY = ? ORDER BY iID"),
+            {tenantKey});
         if (std::holds_alternative<std::monostate>(uid)) {
           uid = tx.scalar(QStringLiteral("SELECT COALESCE(MAX(iID), 0) + 1 FROM ZlCustom"));
-          tx.exec(QStringLiteral("INSERT INTO ZlCustom (iID, UKEY) VALUES (?, ?)"), {uid, tenantKey});
+          tx.exec(QStringLiteral("INSERT INTO ZlCustom (iID, UKEY) VALUES (?, ?)"),
+                  {uid, tenantKey});
         }
       }
       const QString password = hashPassword(defaultSettings(QString()).DefaultDBPassword);

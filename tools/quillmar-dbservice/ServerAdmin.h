@@ -29,12 +29,14 @@ struct AdminError {
   QString message;
 };
 
-// Creates the catalogue Mutildb.FDB (with the tenant table when `hosted`)
-// and the second spelling MutilDB.FDB as a link to it. Refuses an existing
+// Creates the catalogue Mutildb.FDB (with the tenant table when `hosted`),
+// the second spelling MutilDB.FDB as a link to it, and the template
+// qmSale.FDB that new account sets are copied from. Refuses an existing
 // catalogue.
 void initCatalogue(AdminContext& ctx, bool hosted);
 
-// Creates account set NAME (an empty account set with the seed rows) and
+// Creates account set NAME (a copy of the template, or built anew without
+// one: an empty account set with the seed rows) and
 // its catalogue row with the default password. `tenantKey`: the tenant
 // (ZlCustom.UKEY, Base64 as the clients hold it) owning the account set in a
 // hosted catalogue; the tenant row is added when new.

@@ -6,18 +6,16 @@
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant KEY]
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets
 
-#include "AccountSetService.h"
-#include "ServerAdmin.h"
-
-#include "db/Database.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
-
 #include <clocale>
 #include <cstdio>
+
+#include "AccountSetService.h"
+#include "ServerAdmin.h"
+#include "db/Database.h"
 
 namespace {
 
@@ -32,7 +30,8 @@ const char* const kUsageText =
     "  quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]\n"
     "      creates the catalogue Mutildb.FDB in DIR (--hosted: with the tenant table of the\n"
     "      cloud mode)\n"
-    "  quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant KEY]\n"
+    "  quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant "
+    "KEY]\n"
     "      creates account set NAME in DIR and its catalogue row (--tenant: the tenant key that\n"
     "      owns it in a hosted catalogue)\n"
     "  quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets\n"
@@ -50,8 +49,7 @@ QString takeValue(const QStringList& args, int& i) {
   return args[++i];
 }
 
-int serve(const QString& dataDir, const QStringList& options, QTextStream& out,
-          QTextStream& err) {
+int serve(const QString& dataDir, const QStringList& options, QTextStream& out, QTextStream& err) {
   qm::dbservice::ServiceOptions o;
   o.dataDir = dataDir;
   for (int i = 0; i < options.size(); ++i) {
@@ -90,8 +88,9 @@ int serve(const QString& dataDir, const QStringList& options, QTextStream& out,
 int administer(const QString& dataDir, const QString& fbServer, const QString& command,
                const QStringList& args, QTextStream& out, QTextStream& err) {
   qm::db::initEnvironment();
-  qm::dbservice::AdminContext ctx{dataDir, fbServer, qEnvironmentVariable("ISC_USER"),
-                                  qEnvironmentVariable("ISC_PASSWORD"), out, err};
+  qm::dbservice::AdminContext ctx{
+      dataDir, fbServer, qEnvironmentVariable("ISC_USER"), qEnvironmentVariable("ISC_PASSWORD"),
+      out,     err};
   if (ctx.fbUser.isEmpty()) ctx.fbUser = QStringLiteral("SYSDBA");
   if (command == QLatin1String("init-catalogue")) {
     bool hosted = false;

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTcpSocket>
-
 #include <algorithm>
 #include <atomic>
 
@@ -50,9 +49,7 @@ QString orDefault(const QString& value, const QString& fallback) {
 struct ServerLogin {
   QString host, port, user, password;
 
-  QString database(const QString& path) const {
-    return host + u'/' + port + u':' + path;
-  }
+  QString database(const QString& path) const { return host + u'/' + port + u':' + path; }
 };
 
 // Network mode: the Servercfg settings. An empty value counts as missing:
@@ -133,8 +130,8 @@ int lockTimeoutFromIni(const QString& appDir) {
   Settings s = defaultSettings(appDir);
   const IniFile ini(AppPaths(appDir).iniPath());
   if (ini.exists())
-    s.LockTimeout = ini.readInt(QStringLiteral("SysSet"), QStringLiteral("LockTimeout"),
-                                s.LockTimeout);
+    s.LockTimeout =
+        ini.readInt(QStringLiteral("SysSet"), QStringLiteral("LockTimeout"), s.LockTimeout);
   return lockTimeoutSeconds(s);
 }
 
@@ -208,8 +205,9 @@ QString askAccountSetService(const QString& host, int port, const QString& comma
   socket.write(commandLine.toUtf8() + "\r\n");
   while (socket.bytesToWrite() > 0) {
     if (!socket.waitForBytesWritten(remaining()))
-      throw failure(deadline.hasExpired() ? QStringLiteral("没有及时接收命令。")
-                                          : QStringLiteral("不能发送命令：") + socket.errorString());
+      throw failure(deadline.hasExpired()
+                        ? QStringLiteral("没有及时接收命令。")
+                        : QStringLiteral("不能发送命令：") + socket.errorString());
   }
 
   QByteArray reply;
@@ -285,16 +283,14 @@ std::vector<AccountSetRow> listCatalogue(CatalogueSession& session) {
   }
 }
 
-std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
-                                                    const QString& curDbName,
+std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir, const QString& curDbName,
                                                     const ProgressText& progress) {
   Settings s;
   s.LockTimeout = lockTimeoutFromIni(appDir);
   return ConnToLocalFireBird(appDir, s, curDbName, progress);
 }
 
-std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
-                                                    const Settings& settings,
+std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir, const Settings& settings,
                                                     const QString& curDbName,
                                                     const ProgressText& progress) {
   const QString name = curDbName.trimmed();
@@ -337,8 +333,7 @@ std::unique_ptr<db::Connection> ConnToYunFireBird(const Settings& settings,
 }
 
 std::unique_ptr<db::Connection> ConnToMutil(ConnectionMode mode, const Settings& settings,
-                                            const QString& tenantKey,
-                                            const QString& serverDataDir,
+                                            const QString& tenantKey, const QString& serverDataDir,
                                             const ProgressText& progress) {
   report(progress, kConnectingFile);
   if (mode == ConnectionMode::Local)

@@ -9,17 +9,16 @@
 // the step ("连接到账套管理文件失败。", "连接到远程服务器失败。", …) followed by
 // the database or network error text, ready to be shown to the operator.
 
-#include "common/SysSet.h"
-#include "data/AccountSets.h"
-#include "db/Database.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "common/SysSet.h"
+#include "data/AccountSets.h"
+#include "db/Database.h"
 
 namespace qm::data {
 
@@ -110,11 +109,9 @@ std::vector<AccountSetRow> listCatalogue(CatalogueSession& session);
 // lock timeout of lockTimeoutSeconds() as its default transaction option.
 // Without the run's settings, ConnToLocalFireBird reads LockTimeout from
 // AppDir's SysSet.ini (read only) and ConnToYunFireBird uses the default.
-std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
-                                                    const QString& curDbName,
+std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir, const QString& curDbName,
                                                     const ProgressText& progress = {});
-std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir,
-                                                    const Settings& settings,
+std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir, const Settings& settings,
                                                     const QString& curDbName,
                                                     const ProgressText& progress = {});
 std::unique_ptr<db::Connection> ConnToNetFireBird(const Settings& settings,
@@ -132,8 +129,7 @@ std::unique_ptr<db::Connection> ConnToYunFireBird(const Settings& settings,
                                                   const ProgressText& progress = {});
 // The data module's second connection, to the catalogue (network and cloud).
 std::unique_ptr<db::Connection> ConnToMutil(ConnectionMode mode, const Settings& settings,
-                                            const QString& tenantKey,
-                                            const QString& serverDataDir,
+                                            const QString& tenantKey, const QString& serverDataDir,
                                             const ProgressText& progress = {});
 
 }  // namespace qm::data
