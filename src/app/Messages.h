@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,28 @@ class ProgressScope {
   void setText(const QString& text);
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  // The messenger that opened the window closes it, even when another one
+  // was installed in the meantime.
+  Messenger* messenger_;
+};
+
+// A progress window that opens at the first text it is given: hand
+// callback() to the engine's steps that report their progress texts
+// ("正在连接到账套...", …). Closes with the object.
+class ProgressFeed {
+ public:
+  ProgressFeed() = default;
+  ProgressFeed(const ProgressFeed&) = delete;
+  ProgressFeed& operator=(const ProgressFeed&) = delete;
+  void show(const QString& text);
+  std::function<void(const QString&)> callback() {
+    return [this](const QString& text) { show(text); };
+  }
+
+ private:
+  std::optional<ProgressScope> scope_;
 };
 
 }  // namespace qm::ui
