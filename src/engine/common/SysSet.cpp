@@ -1,5 +1,6 @@
 #include "common/SysSet.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <type_traits>
 
@@ -127,6 +128,14 @@ bool fail(QString* error, const QString& message) {
   return false;
 }
 
+// The file holds the server password (PWD): readable by its owner only.
+// Later rewrites keep these permissions (QSaveFile carries them over).
+bool keepPrivate(const IniFile& ini, bool written) {
+  if (written && ini.hasKey(QStringLiteral("Servercfg"), QStringLiteral("PWD")))
+    QFile::setPermissions(ini.path(), QFile::ReadOwner | QFile::WriteOwner);
+  return written;
+}
+
 }  // namespace
 
 std::optional<ConnectionMode> parseConnectionMode(int dbType) {
@@ -187,7 +196,7 @@ bool writeFirstRunValues(const QString& appDir, QString* error) {
                          resolve(row.firstRunValue, appDir, defaults), error))
       return false;
   }
-  return ini.save(doc, error);
+  return keepPrivate(ini, ini.save(doc, error));
 }
 
 Settings loadSettings(const QString& appDir, QString* error) {
@@ -215,9 +224,9 @@ bool saveSetting(const QString& appDir, const QString& key, const QString& value
       break;
   }
   if (!ok) return fail(error, QStringLiteral("配置项 %1 的值无效：%2").arg(key, value));
-  return IniFile(iniPath(appDir))
-      .writeString(QLatin1String(row->section), QLatin1String(row->key),
-                   row->type() == SettingType::Text ? value : text, error);
+  const IniFile ini(iniPath(appDir));
+  return keepPrivate(ini, ini.writeString(QLatin1String(row->section), QLatin1String(row->key),
+                                          row->type() == SettingType::Text ? value : text, error));
 }
 
 bool saveSetting(const QString& appDir, const QString& key, int value, QString* error) {
