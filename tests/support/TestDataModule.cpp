@@ -17,7 +17,7 @@ TestDataModule::~TestDataModule() { dm_.reset(); }
 
 void TestDataModule::reopen() {
   dm_.reset();
-  dm_ = data::Tdm::adopt(appDir_.path(), attach(accountSetPath()), name_);
+  dm_ = data::Tdm::adopt(appDir_.path(), ConnectionMode::Local, name_, attach(accountSetPath()));
 }
 
 }  // namespace qm::test

@@ -52,11 +52,15 @@ std::unique_ptr<Tdm> Tdm::create(const TdmParams& p) {
   return dm;
 }
 
-std::unique_ptr<Tdm> Tdm::adopt(const QString& appDir, std::unique_ptr<db::Connection> conn,
-                                const QString& curDbName, const ProgressText& progress) {
-  if (!conn) throw DataModuleError(QStringLiteral("没有打开账套连接。"), true);
-  std::unique_ptr<Tdm> dm(new Tdm(appDir, ConnectionMode::Local, curDbName));
-  dm->fdCon_ = std::move(conn);
+std::unique_ptr<Tdm> Tdm::adopt(const QString& appDir, ConnectionMode mode,
+                                const QString& curDbName,
+                                std::unique_ptr<db::Connection> accountSet,
+                                std::unique_ptr<db::Connection> catalogue,
+                                const ProgressText& progress) {
+  if (!accountSet) throw DataModuleError(QStringLiteral("没有打开账套连接。"), true);
+  std::unique_ptr<Tdm> dm(new Tdm(appDir, mode, curDbName));
+  dm->fdCon_ = std::move(accountSet);
+  dm->fdMutilCon_ = std::move(catalogue);
   dm->InitVar(progress);
   return dm;
 }

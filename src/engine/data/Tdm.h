@@ -65,10 +65,13 @@ class Tdm {
   // ConnToMutil, then ConnToNetFireBird / ConnToYunFireBird) and runs
   // InitVar. Throws DataModuleError.
   static std::unique_ptr<Tdm> create(const TdmParams& params);
-  // Over an account-set connection that is already open (tools, tests):
-  // InitVar only. Throws DataModuleError.
-  static std::unique_ptr<Tdm> adopt(const QString& appDir, std::unique_ptr<db::Connection> conn,
-                                    const QString& curDbName = {},
+  // Over connections that are already open (the start-up chain connected
+  // them; tools, tests): InitVar only. `catalogue` is the second connection
+  // of network and cloud mode, may be null. Throws DataModuleError.
+  static std::unique_ptr<Tdm> adopt(const QString& appDir, ConnectionMode mode,
+                                    const QString& curDbName,
+                                    std::unique_ptr<db::Connection> accountSet,
+                                    std::unique_ptr<db::Connection> catalogue = {},
                                     const ProgressText& progress = {});
   ~Tdm();  // closes both connections
   Tdm(const Tdm&) = delete;
