@@ -1,0 +1,68 @@
+#include "app/ModeServices.h"
+
+#include "db/Database.h"
+
+#if __has_include("admin/ServerConfigDialogs.h")
+#include "admin/ServerConfigDialogs.h"
+#define QM_HAVE_SERVER_CONFIG_DIALOGS 1
+#endif
+
+namespace qm::ui {
+
+ModeServices ModeServices::program() {
+  ModeServices s;
+  s.openCatalogue = [](const QString& appDir, const Settings& settings, ConnectionMode mode,
+                       const data::ProgressText& progress) {
+    return data::connectCatalogue(appDir, settings, mode, progress);
+  };
+  s.openAccountSet = connectAccountSet;
+#ifdef QM_HAVE_SERVER_CONFIG_DIALOGS
+  s.netConfig = showNetConfigDialog;
+  s.yunConfig = showYunConfigDialog;
+#else
+  // SERVER SETTINGS DIALOGS NOT YET AVAILABLE: TfrmNetConfig and
+  // TfrmYunConfig come with admin/ServerConfigDialogs.h; until then a failed
+  // server connection ends the program without them.
+  s.netConfig = [](QWidget*, const QString&) { return false; };
+  s.yunConfig = [](QWidget*, const QString&) { return false; };
+#endif
+  return s;
+}
+
+void ModeServices::showSettingsDialog(ConnectionMode mode, QWidget* parent,
+                                      const QString& appDir) const {
+  if (mode == ConnectionMode::Network && netConfig) netConfig(parent, appDir);
+  if (mode == ConnectionMode::Cloud && yunConfig) yunConfig(parent, appDir);
+}
+
+AccountSetConnections connectAccountSet(const QString& appDir, const Settings& settings,
+                                        const AccountSetChoice& choice,
+                                        const data::ProgressText& progress) {
+  AccountSetConnections c;
+  switch (choice.mode) {
+    case ConnectionMode::Local:
+      c.accountSet = data::ConnToLocalFireBird(appDir, settings, choice.curDbName, progress);
+      break;
+    case ConnectionMode::Network:
+      c.catalogue = data::ConnToMutil(choice.mode, settings, choice.tenantKey,
+                                      choice.serverDataDir, progress);
+      c.accountSet =
+          data::ConnToNetFireBird(settings, choice.serverDataDir, choice.curDbName, progress);
+      break;
+    case ConnectionMode::Cloud:
+      c.catalogue = data::ConnToMutil(choice.mode, settings, choice.tenantKey,
+                                      choice.serverDataDir, progress);
+      c.accountSet = data::ConnToYunFireBird(settings, choice.tenantKey, choice.serverDataDir,
+                                             choice.curDbName, progress);
+      break;
+  }
+  return c;
+}
+
+QString failureText(const std::exception& e, const QString& prefix) {
+  if (const auto* c = dynamic_cast<const data::ConnectError*>(&e)) return c->message();
+  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return prefix + d->text();
+  return prefix + QString::fromUtf8(e.what());
+}
+
+}  // namespace qm::ui

@@ -1,0 +1,280 @@
+#include <QtTest>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/Application.h"
+#include "app/ConnectedWindow.h"
+#include "app/MessageRecorder.h"
+#include "app/SelectDB.h"
+#include "app/Startup.h"
+#include "common/AppPaths.h"
+#include "data/AccountSets.h"
+#include "data/Connect.h"
+#include "support/TestAccountSet.h"
+
+using namespace qm;
+using namespace qm::ui;
+
+Q_DECLARE_METATYPE(qm::ConnectionMode)
+
+namespace {
+
+std::vector<data::AccountSetRow> catalogue(const QString& appDir) {
+  auto conn = test::attach(AppPaths(appDir).catalogPath());
+  return data::listAccountSets(*conn);
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    setupApplication(*qApp);
+    test::prepareProcess();
+  }
+
+  void init() {
+    rec.clear();
+    guard = std::make_unique<MessageRecorderGuard>(rec);
+  }
+
+  void cleanup() {
+    QVERIFY2(rec.unexpected().isEmpty(), qPrintable(rec.unexpected().join("; ")));
+    QCOMPARE(rec.progressDepth(), 0);
+    guard.reset();
+  }
+
+  void secondCopyCannotTakeTheLock() {
+    QTemporaryDir tmp;
+    SingleInstanceLock first(QString::fromLatin1(kSingleInstanceName), tmp.path());
+    SingleInstanceLock second(QString::fromLatin1(kSingleInstanceName), tmp.path());
+    QVERIFY(first.path().startsWith(tmp.path()));
+    QVERIFY(first.path().contains("TrovexApp"));
+    QCOMPARE(first.path(), second.path());
+    QVERIFY(first.tryLock());
+    QVERIFY(!second.tryLock());
+    QVERIFY(!second.isLocked());
+    first.unlock();
+    QVERIFY(second.tryLock());
+    // Another name is another program.
+    SingleInstanceLock other(QStringLiteral("OtherApp"), tmp.path());
+    QVERIFY(other.tryLock());
+  }
+
+  // A second quillmar while a copy runs says so and opens nothing else.
+  void secondProcessSaysTheProgramRuns() {
+    const QString exe = qEnvironmentVariable("QUILLMAR_BINARY_DIR") + "/src/quillmar";
+    if (!QFileInfo::exists(exe)) QSKIP("the quillmar program is not built");
+    QTemporaryDir tmp, appDir;
+    // The running copy: this process holds the lock of the child's
+    // temporary folder.
+    SingleInstanceLock running(QString::fromLatin1(kSingleInstanceName), tmp.path());
+    QVERIFY(running.tryLock());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(exe, {"--appdir", appDir.path()});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    const QByteArray message = QStringLiteral("应用程序已经运行。").toUtf8();
+    child.setReadChannel(QProcess::StandardError);
+    while (!said.contains(message) && child.waitForReadyRead(60000))
+      said += child.readAllStandardError();
+    // The message box is open now; the copy ends when it is closed.
+    child.kill();
+    child.waitForFinished();
+    QVERIFY2(QString::fromUtf8(said).contains("应用程序已经运行。"), said.constData());
+    // It never reached the program folder.
+    QVERIFY(!QFileInfo::exists(appDir.filePath("SysSet.ini")));
+    QVERIFY(!QFileInfo::exists(appDir.filePath("data")));
+  }
+
+  void smallScreenWarning_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("1024x768") << QSize(1024, 768) << false;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+    QTest::newRow("1024x767") << QSize(1024, 767) << true;
+    QTest::newRow("1023x768") << QSize(1023, 768) << true;
+    QTest::newRow("800x600") << QSize(800, 600) << true;
+  }
+
+  void smallScreenWarning() {
+    QFETCH(QSize, screen);
+    QFETCH(bool, warned);
+    QCOMPARE(warnIfSmallScreen(screen), warned);
+    if (!warned) {
+      QVERIFY(rec.messages().empty());
+      return;
+    }
+    QCOMPARE(rec.messageTexts(),
+             QStringList{"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"});
+    QCOMPARE(rec.messages()[0].kind, MessageKind::Info);
+    QCOMPARE(rec.messages()[0].title, QString("友情提示"));
+  }
+
+  // The first start makes the program folder and one ready account set; the
+  // later starts show the catalogue as it is.
+  void firstRunRegistersTheDemoOnce() {
+    QTemporaryDir tmp;
+    const std::optional<StartContext> first = prepareRun(tmp.path());
+    QVERIFY(first);
+    QVERIFY(first->appDir.endsWith('/'));
+    QCOMPARE(first->settings.DBType, 326);
+    QVERIFY(QFileInfo::exists(first->appDir + "SysSet.ini"));
+    QVERIFY(QFileInfo::exists(AppPaths(first->appDir).templatePath()));
+    QVERIFY(QFileInfo::exists(AppPaths(first->appDir).accountSetPath("演示账套")));
+    QVERIFY(!rec.progressTexts().isEmpty());  // the template takes a while
+    QVERIFY(rec.messages().empty());
+    auto rows = catalogue(first->appDir);
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].name, QString("演示账套"));
+    QVERIFY(rows[0].note.contains("演示"));
+
+    rec.clear();
+    QVERIFY(prepareRun(tmp.path()));
+    QCOMPARE(catalogue(tmp.path()).size(), size_t(1));
+    QVERIFY(rec.progressTexts().isEmpty());  // nothing to build
+    // Deleted by the operator, it stays deleted.
+    QVERIFY(data::deleteAccountSet(first->appDir, "演示账套", "586").ok);
+    QVERIFY(prepareRun(tmp.path()));
+    QCOMPARE(catalogue(tmp.path()).size(), size_t(0));
+    QVERIFY(rec.messages().empty());
+  }
+
+  void modeComesFromTheSysSetSection_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("dbType");
+    QTest::newRow("no SysSet section") << QByteArray("[FloatSet]\nPriceSet=0.00\n") << 326;
+    QTest::newRow("network") << QByteArray("[sysset]\ndbtype=929\n") << 929;
+    QTest::newRow("unknown") << QByteArray("[SysSet]\nDBType=1\n") << 1;
+  }
+
+  void modeComesFromTheSysSetSection() {
+    QFETCH(QByteArray, ini);
+    QFETCH(int, dbType);
+    test::TestAppDir dir;
+    QFile f(dir.path() + "SysSet.ini");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ini);
+    f.close();
+    const std::optional<StartContext> ctx = prepareRun(dir.path());
+    QVERIFY(ctx);
+    QCOMPARE(ctx->settings.DBType, dbType);
+  }
+
+  void chooserRunsModallyAndGivesTheChoice() {
+    test::TestAppDir dir;
+    QVERIFY(data::createAccountSet(dir.path(), "甲公司", {}, "586").ok);
+    const StartContext ctx{dir.path(), defaultSettings(dir.path())};
+    const auto choice = chooseAccountSet(ctx, ModeServices::program(), [](TfrmSelectDB& w) {
+      QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(w.btnLogin(), Qt::LeftButton); });
+    });
+    QVERIFY(choice);
+    QCOMPARE(choice->curDbName, QString("甲公司"));
+    QCOMPARE(choice->mode, ConnectionMode::Local);
+
+    const auto closed = chooseAccountSet(ctx, ModeServices::program(), [](TfrmSelectDB& w) {
+      QTimer::singleShot(0, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
+    });
+    QVERIFY(!closed);
+  }
+
+  void unknownModeEndsBeforeTheChooser() {
+    test::TestAppDir dir;
+    StartContext ctx{dir.path(), defaultSettings(dir.path())};
+    ctx.settings.DBType = 0;
+    bool shown = false;
+    QVERIFY(!chooseAccountSet(ctx, ModeServices::program(), [&](TfrmSelectDB&) { shown = true; }));
+    QVERIFY(!shown);
+    QCOMPARE(rec.messageTexts(), QStringList{"没有该软件连接类型"});
+  }
+
+  void connectsTheChosenLocalAccountSet() {
+    test::TestAppDir dir;
+    QVERIFY(data::createAccountSet(dir.path(), "甲公司", {}, "586").ok);
+    const StartContext ctx{dir.path(), defaultSettings(dir.path())};
+    AccountSetChoice choice;
+    choice.curDbName = "甲公司";
+    auto connections = connectChosenAccountSet(ctx, choice, ModeServices::program());
+    QVERIFY(connections);
+    QVERIFY(connections->accountSet && connections->accountSet->isOpen());
+    QVERIFY(!connections->catalogue);  // local mode needs none
+    QVERIFY(rec.progressTexts().contains("正在连接到账套文件..."));
+    QVERIFY(rec.messages().empty());
+
+    TfrmConnected window(choice, std::move(*connections));
+    QCOMPARE(window.windowTitle(), QString("Quillmar进销存普及版"));
+    QCOMPARE(window.lbAccountSet()->text(), QString("已连接账套：甲公司"));
+    QVERIFY(window.lbMode()->text().contains("326"));
+  }
+
+  void missingAccountSetFileEndsTheRun() {
+    test::TestAppDir dir;
+    const StartContext ctx{dir.path(), defaultSettings(dir.path())};
+    AccountSetChoice choice;
+    choice.curDbName = "不存在";
+    ModeServices services = ModeServices::program();
+    int dialogs = 0;
+    services.netConfig = services.yunConfig = [&](QWidget*, const QString&) {
+      ++dialogs;
+      return false;
+    };
+    QVERIFY(!connectChosenAccountSet(ctx, choice, services));
+    QCOMPARE(rec.messageTexts(), QStringList{"账套文件不存在，不能启动应用程序！"});
+    QCOMPARE(rec.messages()[0].kind, MessageKind::Error);
+    QCOMPARE(dialogs, 0);  // local mode has no settings dialog
+  }
+
+  // A failed server connection: the error, then the settings dialog of the
+  // mode, then the end.
+  void serverFailureOpensTheSettingsDialog_data() {
+    QTest::addColumn<ConnectionMode>("mode");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("network") << ConnectionMode::Network << "net";
+    QTest::newRow("cloud") << ConnectionMode::Cloud << "yun";
+  }
+
+  void serverFailureOpensTheSettingsDialog() {
+    QFETCH(ConnectionMode, mode);
+    QFETCH(QString, dialog);
+    test::TestAppDir dir;
+    const StartContext ctx{dir.path(), defaultSettings(dir.path())};
+    AccountSetChoice choice;
+    choice.mode = mode;
+    choice.curDbName = "甲公司";
+    QStringList shown;
+    ModeServices services = ModeServices::program();
+    services.openAccountSet = [](const QString&, const Settings&, const AccountSetChoice&,
+                                 const data::ProgressText& progress) -> AccountSetConnections {
+      progress("正在连接到账套文件...");
+      throw data::ConnectError("连接到远程服务器失败。unavailable database");
+    };
+    services.netConfig = [&](QWidget*, const QString&) {
+      shown << "net";
+      return true;
+    };
+    services.yunConfig = [&](QWidget*, const QString&) {
+      shown << "yun";
+      return true;
+    };
+    QVERIFY(!connectChosenAccountSet(ctx, choice, services));
+    QCOMPARE(rec.messageTexts(), QStringList{"连接到远程服务器失败。unavailable database"});
+    QCOMPARE(rec.messages()[0].kind, MessageKind::Error);
+    QCOMPARE(shown, QStringList{dialog});
+  }
+
+ private:
+  MessageRecorder rec;
+  std::unique_ptr<MessageRecorderGuard> guard;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
