@@ -70,6 +70,7 @@ TfrmNetConfig::TfrmNetConfig(const QString& appDir, QWidget* parent)
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edtPort_));
   edtPwd_->setObjectName(QStringLiteral("edtPwd"));
   edtPwd_->setEchoMode(QLineEdit::Password);
+  edtPwd_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
   btnSave_->setObjectName(QStringLiteral("btnSave"));
   btnSave_->setDefault(true);
   btnCancel_->setObjectName(QStringLiteral("btnCancel"));

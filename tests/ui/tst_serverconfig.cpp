@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,7 +80,10 @@ class TestServerConfig : public QObject {
                           child<QLineEdit>(dialog, "edtName")->text(),
                           child<QLineEdit>(dialog, "edtPwd")->text()}),
              fields);
-    QCOMPARE(child<QLineEdit>(dialog, "edtPwd")->echoMode(), QLineEdit::Password);
+    auto* pwd = child<QLineEdit>(dialog, "edtPwd");
+    QCOMPARE(pwd->echoMode(), QLineEdit::Password);
+    QCOMPARE(pwd->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pwd),
+             int('*'));
     QVERIFY(child<QRadioButton>(dialog, "btnLan")->isChecked());
     QCOMPARE(child<QRadioButton>(dialog, "btnLan")->text(), QString("局域网服务器"));
     QCOMPARE(child<QPushButton>(dialog, "btnSave")->text(), QString("保存(&Y)"));
