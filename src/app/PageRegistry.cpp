@@ -1,0 +1,90 @@
+#include "app/PageRegistry.h"
+
+#include "app/AboutDialog.h"
+#include "app/HelpFile.h"
+#include "app/MainWindow.h"
+
+namespace qm::ui {
+
+PageRegistry PageRegistry::standard() {
+  PageRegistry r;
+  // ---- commands of the main window ----
+  r.command("mmClose", [](const PageEnv& e) { e.main.closeAllPages(); });
+  r.command("N9", [](const PageEnv& e) { e.main.restart(); });
+  r.command("mmOut", [](const PageEnv& e) { e.main.close(); });
+  r.command("mmHelp", [](const PageEnv&) { openHelp(); });
+
+  // ---- dialogs ----
+  r.dialog("TfrmAbout", [](const PageEnv& e) {
+    TfrmAbout about(&e.main);
+    about.exec();
+  });
+
+  // ---- pages ----
+  // (each page kind adds its line here as it is built)
+  return r;
+}
+
+PageRegistry& PageRegistry::page(const QString& className, PageFactory create) {
+  pages_[className] = std::move(create);
+  return *this;
+}
+
+PageRegistry& PageRegistry::dialog(const QString& className, DialogRunner run) {
+  dialogs_[className] = std::move(run);
+  return *this;
+}
+
+PageRegistry& PageRegistry::command(const QString& componentName, CommandRunner run) {
+  commands_[componentName] = std::move(run);
+  return *this;
+}
+
+PageRegistry& PageRegistry::exitBackup(ExitBackupRunner run) {
+  exitBackup_ = std::move(run);
+  return *this;
+}
+
+namespace {
+template <typename Map>
+const typename Map::mapped_type* lookup(const Map& map, const QString& key) {
+  if (key.isEmpty()) return nullptr;
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+const PageFactory* PageRegistry::pageFactory(const QString& className) const {
+  return lookup(pages_, className);
+}
+
+const DialogRunner* PageRegistry::dialogRunner(const QString& className) const {
+  return lookup(dialogs_, className);
+}
+
+const CommandRunner* PageRegistry::commandRunner(const QString& componentName) const {
+  return lookup(commands_, componentName);
+}
+
+bool PageRegistry::provides(const data::MenuItem& item) const {
+  using data::MenuAction;
+  switch (item.action) {
+    case MenuAction::Page:
+      return pageFactory(item.className) != nullptr;
+    case MenuAction::Dialog:
+    case MenuAction::Dictionary:
+      return dialogRunner(item.className) != nullptr;
+    case MenuAction::Command:
+      return commandRunner(item.name) != nullptr;
+    case MenuAction::SubMenu:
+      for (const data::MenuItem& child : data::mainMenu())
+        if (child.parentName.compare(item.name, Qt::CaseInsensitive) == 0 && provides(child))
+          return true;
+      return false;
+    case MenuAction::Separator:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace qm::ui
