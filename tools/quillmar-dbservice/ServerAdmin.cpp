@@ -101,6 +101,7 @@ void initCatalogue(AdminContext& ctx, bool hosted) {
   if (!QFileInfo::exists(ctx.dataDir + kTemplate)) {
     try {
       data::createTemplate(ctx.dataDir + kTemplate);
+      handToServer(ctx, ctx.dataDir + kTemplate);
     } catch (const std::exception& e) {
       ctx.err << QStringLiteral("注意：不能建立账套模板：%1\n").arg(errorText(e));
     }
