@@ -16,9 +16,23 @@ $(BUILD_DIR)/build.ninja:
 build: setup $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The windowed program. Without a display (no DISPLAY, no WAYLAND_DISPLAY) it
+# runs on a virtual X screen of xvfb-run, where nobody can see it: say so.
+QUILLMAR = $(BUILD_DIR)/src/quillmar --appdir "$(APPDIR)"
 run: build
-	$(BUILD_DIR)/tools/quillmar-cli --appdir "$(APPDIR)" init
-	$(BUILD_DIR)/tools/quillmar-cli --appdir "$(APPDIR)" list-sets
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  echo "starting $(QUILLMAR)"; \
+	  $(QUILLMAR); \
+	elif command -v xvfb-run >/dev/null 2>&1; then \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): starting the program on a"; \
+	  echo "virtual screen with xvfb-run. Its window cannot be seen there; end it with Ctrl+C."; \
+	  echo "To use it, run 'make run' in a desktop session (or with ssh -X)."; \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" $(QUILLMAR); \
+	else \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are empty) and no xvfb-run: the window"; \
+	  echo "cannot be shown. Run 'make run' in a desktop session, or install xvfb (make setup)."; \
+	  exit 1; \
+	fi
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

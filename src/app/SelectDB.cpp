@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -85,7 +86,9 @@ TfrmSelectDB::TfrmSelectDB(const QString& appDir, const Settings& settings,
   grid_->setColumnWidth(ColName, 100);
   grid_->setColumnWidth(ColDate, 110);
   grid_->setColumnWidth(ColNote, 230);
-  grid_->setMinimumWidth(100 + 110 + 230 + 2 * grid_->frameWidth() + 18);
+  // Just wide enough for the three columns and a scroll bar.
+  const int scrollBar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+  grid_->setMinimumWidth(100 + 110 + 230 + 2 * grid_->frameWidth() + scrollBar);
   // Enter in the list goes to the default button: it enters the account set.
   FormBehaviour::keepEnter(grid_);
   connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -117,7 +120,7 @@ TfrmSelectDB::TfrmSelectDB(const QString& appDir, const Settings& settings,
   layout->setSpacing(12);
   layout->addWidget(grid_, 1);
   layout->addLayout(buttons);
-  resize(640, 340);
+  resize(minimumSizeHint().width(), 340);
 
   reload();
   grid_->setFocus();

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 namespace qm::ui {
 
@@ -67,8 +69,11 @@ void FormBehaviour::keepEnter(QWidget* control, bool keep) {
 }
 
 void FormBehaviour::applyHandCursor(QWidget* window) {
+  // Push and tool buttons; check boxes and radio buttons keep the arrow.
   const auto buttons = window->findChildren<QAbstractButton*>();
-  for (QAbstractButton* b : buttons) b->setCursor(Qt::PointingHandCursor);
+  for (QAbstractButton* b : buttons)
+    if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
+      b->setCursor(Qt::PointingHandCursor);
 }
 
 void FormBehaviour::centre(QWidget* window) {
