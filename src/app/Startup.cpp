@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
-
 #include <cstdio>
 
 #include "app/AccountSetMessages.h"
 #include "app/Application.h"
-#include "app/ConnectedWindow.h"
+#include "app/LoginFlow.h"
+#include "app/MainContext.h"
+#include "app/MainWindow.h"
 #include "app/Messages.h"
 #include "app/SelectDB.h"
 #include "common/AppPaths.h"
@@ -56,8 +57,8 @@ bool isSmallScreen(const QSize& s) { return s.width() < 1024 || s.height() < 768
 
 bool warnIfSmallScreen(const QSize& screenSize) {
   if (!isSmallScreen(screenSize)) return false;
-  ShowInfo(QStringLiteral(
-      "您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
+  ShowInfo(
+      QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
   return true;
 }
 
@@ -100,9 +101,9 @@ std::optional<StartContext> prepareRun(const QString& appDirOption) {
   return ctx;
 }
 
-std::optional<AccountSetChoice> chooseAccountSet(const StartContext& ctx,
-                                                 const ModeServices& services,
-                                                 const std::function<void(TfrmSelectDB&)>& prepare) {
+std::optional<AccountSetChoice> chooseAccountSet(
+    const StartContext& ctx, const ModeServices& services,
+    const std::function<void(TfrmSelectDB&)>& prepare) {
   std::unique_ptr<TfrmSelectDB> chooser = TfrmSelectDB::open(ctx.appDir, ctx.settings, services);
   if (!chooser) return std::nullopt;
   if (prepare) prepare(*chooser);
@@ -125,13 +126,25 @@ std::optional<AccountSetConnections> connectChosenAccountSet(const StartContext&
 }
 
 int runAfterChoice(QApplication& app, const StartContext& ctx, const AccountSetChoice& choice,
-                   const ModeServices& services) {
-  std::optional<AccountSetConnections> connections =
-      connectChosenAccountSet(ctx, choice, services);
+                   const ModeServices& services, bool* restart) {
+  if (restart) *restart = false;
+  std::optional<AccountSetConnections> connections = connectChosenAccountSet(ctx, choice, services);
   if (!connections) return 1;
-  TfrmConnected window(choice, std::move(*connections));
-  window.show();
-  return app.exec();
+  // The data module over the connections just opened, then the login.
+  std::unique_ptr<data::Tdm> dm =
+      createDataModule(ctx.appDir, choice.mode, choice.curDbName,
+                       std::move(connections->accountSet), std::move(connections->catalogue));
+  if (!dm) return 1;
+  if (!runLogin(*dm)) return 0;
+
+  int status = 0;
+  {
+    TfrmMain main(mainContextOf(*dm));
+    main.showMaximized();
+    status = app.exec();
+    if (restart) *restart = main.restartRequested();
+  }
+  return status;
 }
 
 int runProgram(QApplication& app, const QStringList& arguments) {
@@ -151,9 +164,8 @@ int runProgram(QApplication& app, const QStringList& arguments) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) warnIfSmallScreen(screen->size());
 
   QCommandLineParser parser;
-  const QCommandLineOption appDirOption(QStringLiteral("appdir"),
-                                        QStringLiteral("the program folder"),
-                                        QStringLiteral("DIR"));
+  const QCommandLineOption appDirOption(
+      QStringLiteral("appdir"), QStringLiteral("the program folder"), QStringLiteral("DIR"));
   parser.addOption(appDirOption);
   parser.parse(arguments);  // unknown arguments are no reason to refuse to start
 
@@ -163,7 +175,14 @@ int runProgram(QApplication& app, const QStringList& arguments) {
   const ModeServices services = ModeServices::program();
   const std::optional<AccountSetChoice> choice = chooseAccountSet(*ctx, services);
   if (!choice) return 0;
-  return runAfterChoice(app, *ctx, *choice, services);
+  bool restart = false;
+  const int status = runAfterChoice(app, *ctx, *choice, services, &restart);
+  if (restart) {
+    // The fresh copy takes the single-instance lock itself: give it up first.
+    instance.unlock();
+    TfrmMain::startFreshCopy();
+  }
+  return status;
 }
 
 }  // namespace qm::ui

@@ -7,20 +7,19 @@
 // needs a running event loop except the last.
 //
 // runProgram() is the whole chain. After the chooser the chain goes on in
-// runAfterChoice(): today it connects and shows TfrmConnected; the data
-// module, the login and the main window take its place.
-
-#include "app/ModeServices.h"
-#include "common/SysSet.h"
+// runAfterChoice(): the connection, the data module, the login and the main
+// window.
 
 #include <QLockFile>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "app/ModeServices.h"
+#include "common/SysSet.h"
 
 class QApplication;
 class QWidget;
@@ -85,10 +84,11 @@ std::optional<AccountSetConnections> connectChosenAccountSet(const StartContext&
                                                              const ModeServices& services);
 
 // The steps after the chooser, ending in the application's event loop;
-// returns the exit code. Connects, then shows TfrmConnected until it is
-// closed.
+// returns the exit code. Connects, creates the data module, logs in and
+// shows the main window until it closes. `restart` tells whether the
+// operator chose "重启软件".
 int runAfterChoice(QApplication& app, const StartContext& ctx, const AccountSetChoice& choice,
-                   const ModeServices& services);
+                   const ModeServices& services, bool* restart = nullptr);
 
 // The whole chain; the exit code of the process.
 int runProgram(QApplication& app, const QStringList& arguments);
