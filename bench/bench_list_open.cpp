@@ -6,19 +6,18 @@
 //
 //   bench_list_open [rows] [runs]        (defaults 100000 and 5)
 
-#include "data/DatabaseFiles.h"
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
-#include "db/Database.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <vector>
+
+#include "data/DatabaseFiles.h"
+#include "data/NamedQueries.h"
+#include "data/RowSource.h"
+#include "db/Database.h"
 
 using namespace qm;
 

@@ -1,13 +1,13 @@
 #include "app/GetPasswordDialog.h"
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/Messages.h"
+#include "data/Tdm.h"
 
 namespace qm::ui {
 

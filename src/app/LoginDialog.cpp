@@ -1,9 +1,5 @@
 #include "app/LoginDialog.h"
 
-#include "app/GetPasswordDialog.h"
-#include "app/Messages.h"
-#include "data/Tdm.h"
-
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +9,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include "app/GetPasswordDialog.h"
+#include "app/Messages.h"
+#include "data/Tdm.h"
 
 namespace qm::ui {
 

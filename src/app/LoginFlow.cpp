@@ -1,9 +1,9 @@
 #include "app/LoginFlow.h"
 
+#include <optional>
+
 #include "app/LoginDialog.h"
 #include "app/Messages.h"
-
-#include <optional>
 
 namespace qm::ui {
 
@@ -22,8 +22,7 @@ struct ProgressTexts {
 };
 }  // namespace
 
-std::unique_ptr<data::Tdm> createDataModule(const data::TdmParams& params,
-                                            bool* connectionFailed) {
+std::unique_ptr<data::Tdm> createDataModule(const data::TdmParams& params, bool* connectionFailed) {
   if (connectionFailed) *connectionFailed = false;
   QString failure;
   {
@@ -54,8 +53,8 @@ std::unique_ptr<data::Tdm> createDataModule(const QString& appDir, ConnectionMod
   {
     ProgressTexts progress;
     try {
-      return data::Tdm::adopt(appDir, mode, curDbName, std::move(accountSet),
-                              std::move(catalogue), progress.callback());
+      return data::Tdm::adopt(appDir, mode, curDbName, std::move(accountSet), std::move(catalogue),
+                              progress.callback());
     } catch (const data::DataModuleError& e) {
       failure = e.message();
     }

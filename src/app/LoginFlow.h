@@ -3,12 +3,12 @@
 // the login. The start-up chain calls runDataModuleAndLogin; the settings
 // dialog of the mode after a failed connection is the chain's.
 
-#include "common/SysSet.h"
-#include "data/Tdm.h"
-
 #include <QString>
 #include <functional>
 #include <memory>
+
+#include "common/SysSet.h"
+#include "data/Tdm.h"
 
 class QWidget;
 

@@ -76,7 +76,8 @@ void addStock(db::Connection& conn, const QString& warehouse, const QString& goo
 }
 
 void addEmployee(db::Connection& conn, const QString& code, const QString& name) {
-  exec(conn, QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES (?, ?, TRUE)"),
+  exec(conn,
+       QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES (?, ?, TRUE)"),
        {code, name});
 }
 

@@ -2,8 +2,6 @@
 // chooser, driven with QTest against a real account set; every message goes
 // to the recorder.
 
-#include <QtTest>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest>
 
 #include "app/GetPasswordDialog.h"
 #include "app/LoginDialog.h"
@@ -110,7 +109,8 @@ void TestLogin::newAccountSetLogsInWithEmptyPassword() {
   QCOMPARE(dlg.windowTitle(), QStringLiteral("系统登陆"));
   QCOMPARE(child<QComboBox>(dlg, "cbbName")->currentText(), QStringLiteral("admin"));
   QCOMPARE(dlg.focusWidget(), child<QLineEdit>(dlg, "edtPassWord"));
-  QCOMPARE(child<QLabel>(dlg, "Label1")->text(), QStringLiteral("初次使用密码为空，请直接点击登陆！"));
+  QCOMPARE(child<QLabel>(dlg, "Label1")->text(),
+           QStringLiteral("初次使用密码为空，请直接点击登陆！"));
   QVERIFY(child<QPushButton>(dlg, "btnLogin")->isDefault());
   // Enter in the password field presses the login button.
   QTest::keyClick(child<QLineEdit>(dlg, "edtPassWord"), Qt::Key_Return);
@@ -248,17 +248,37 @@ void TestLogin::recoveryRefusals_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("focus");
   const int warning = int(MessageKind::Warning);
-  QTest::newRow("empty name") << " " << "问" << "答" << "n" << "n" << warning << "请输入操作员。"
+  QTest::newRow("empty name") << " "
+                              << "问"
+                              << "答"
+                              << "n"
+                              << "n" << warning << "请输入操作员。"
                               << "edtUserCode";
-  QTest::newRow("empty question") << "无名" << "" << "答" << "n" << "n" << warning
-                                  << "请输入密码提示问题。" << "edtWen";
-  QTest::newRow("empty answer") << "无名" << "问" << " " << "n" << "n" << warning
-                                << "请输入密码提示答案。" << "edtTi";
-  QTest::newRow("new passwords differ") << "王五" << "母亲的名字" << "李梅" << "abc" << "abd"
-                                        << warning << "两次输入的新密码不一致，请重新输入。"
-                                        << "edtNewPassWord";
-  QTest::newRow("wrong answer") << "王五" << "母亲的名字" << "李 梅" << "n" << "n" << warning
-                                << "密码找回失败，请正确填入您的信息。" << "";
+  QTest::newRow("empty question") << "无名"
+                                  << ""
+                                  << "答"
+                                  << "n"
+                                  << "n" << warning << "请输入密码提示问题。"
+                                  << "edtWen";
+  QTest::newRow("empty answer") << "无名"
+                                << "问"
+                                << " "
+                                << "n"
+                                << "n" << warning << "请输入密码提示答案。"
+                                << "edtTi";
+  QTest::newRow("new passwords differ")
+      << "王五"
+      << "母亲的名字"
+      << "李梅"
+      << "abc"
+      << "abd" << warning << "两次输入的新密码不一致，请重新输入。"
+      << "edtNewPassWord";
+  QTest::newRow("wrong answer") << "王五"
+                                << "母亲的名字"
+                                << "李 梅"
+                                << "n"
+                                << "n" << warning << "密码找回失败，请正确填入您的信息。"
+                                << "";
 }
 
 void TestLogin::recoveryRefusals() {

@@ -2,12 +2,11 @@
 // display formats), the grid layouts and captions on a Qt grid, the rights
 // on a page and the automatic-code box.
 
-#include <QtTest>
-
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <QtTest>
 
 #include "app/MessageRecorder.h"
 #include "data/Tdm.h"
@@ -225,8 +224,9 @@ void TestQueryModel::gridLayoutRules() {
 void TestQueryModel::captionsOnTheModel() {
   test::TestDataModule fixture;
   db::inTransaction(fixture.dm().fdCon(), [](db::Transaction& tx) {
-    tx.exec(QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
-                           "VALUES ('BUSBILL', 'BILLMONEY', ' 货款 ', 'SXCH')"));
+    tx.exec(
+        QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
+                       "VALUES ('BUSBILL', 'BILLMONEY', ' 货款 ', 'SXCH')"));
   });
   fixture.reopen();
   auto& dm = fixture.dm();

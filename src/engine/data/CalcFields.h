@@ -2,10 +2,10 @@
 // Computed columns of the bill lists: NOGET, what is still to be received
 // (or paid, or refunded) on a bill.
 
+#include <optional>
+
 #include "common/Money.h"
 #include "db/Database.h"
-
-#include <optional>
 
 namespace qm::data {
 

@@ -1,10 +1,10 @@
 #include "data/Codes.h"
 
-#include "db/Database.h"
-
 #include <limits>
 #include <optional>
 #include <stdexcept>
+
+#include "db/Database.h"
 
 namespace qm::data {
 
@@ -15,11 +15,11 @@ namespace {
 // fixed lists.
 std::optional<std::int64_t> largestNumber(db::Transaction& tx, const QString& table,
                                           const QString& column, const QString& head) {
-  const QString sql =
-      QStringLiteral("SELECT MAX(CAST(SUBSTRING(%2 FROM CAST(:pos AS INTEGER)) AS BIGINT)) "
-                     "FROM %1 WHERE %2 STARTING WITH :head "
-                     "AND SUBSTRING(%2 FROM CAST(:pos AS INTEGER)) SIMILAR TO '[0-9]{1,18}'")
-          .arg(table, column);
+  const QString sql = QStringLiteral(
+                          "SELECT MAX(CAST(SUBSTRING(%2 FROM CAST(:pos AS INTEGER)) AS BIGINT)) "
+                          "FROM %1 WHERE %2 STARTING WITH :head "
+                          "AND SUBSTRING(%2 FROM CAST(:pos AS INTEGER)) SIMILAR TO '[0-9]{1,18}'")
+                          .arg(table, column);
   db::Statement st = tx.prepare(sql);
   st.bind(QStringLiteral("head"), head);
   st.bind(QStringLiteral("pos"), static_cast<std::int64_t>(head.size() + 1));
@@ -39,8 +39,8 @@ const auto& checkedTarget(const List& list, const QString& table, const QString&
     if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) == 0 &&
         column.compare(QLatin1String(t.column), Qt::CaseInsensitive) == 0)
       return t;
-  throw std::invalid_argument(std::string(what) + ": no code column " + table.toStdString() +
-                              "." + column.toStdString());
+  throw std::invalid_argument(std::string(what) + ": no code column " + table.toStdString() + "." +
+                              column.toStdString());
 }
 
 }  // namespace
@@ -71,8 +71,8 @@ QString GetBillCode(db::Transaction& tx, const QString& table, const QString& co
   if (t.isEmpty() || c.isEmpty() || p.isEmpty()) return {};
   const BillCodeKind& k = checkedTarget(billCodeKinds(), t, c, "GetBillCode");
   const QString head = p + day.toString(QStringLiteral("yyyyMMdd"));
-  const auto largest = largestNumber(tx, QLatin1String(k.table), QLatin1String(k.column),
-                                     head + QLatin1Char('-'));
+  const auto largest =
+      largestNumber(tx, QLatin1String(k.table), QLatin1String(k.column), head + QLatin1Char('-'));
   return head + QLatin1Char('-') + runningNumber(largest ? *largest + 1 : 1);
 }
 

@@ -12,9 +12,9 @@ CompanyHeader loadCompanyHeader(db::Transaction& tx) {
   st.execute();
   CompanyHeader h;
   if (!st.next()) return h;
-  QString* fields[] = {&h.CompanyName, &h.CompanyAddr,  &h.CompanyPhone,
-                       &h.CompanyFax,  &h.CompanyMan,   &h.CompanyEmail,
-                       &h.CompanyURL,  &h.CompanyNote,  &h.CompanyYB};
+  QString* fields[] = {&h.CompanyName, &h.CompanyAddr, &h.CompanyPhone,
+                       &h.CompanyFax,  &h.CompanyMan,  &h.CompanyEmail,
+                       &h.CompanyURL,  &h.CompanyNote, &h.CompanyYB};
   for (int i = 0; i < 9; ++i) *fields[i] = st.text(i).trimmed();
   return h;
 }

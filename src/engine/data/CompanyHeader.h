@@ -11,8 +11,8 @@ class Transaction;
 namespace qm::data {
 
 struct CompanyHeader {
-  QString CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEmail,
-      CompanyURL, CompanyNote, CompanyYB;
+  QString CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEmail, CompanyURL,
+      CompanyNote, CompanyYB;
 };
 
 // The trimmed values of the first ZlCompany row; all empty when there is

@@ -1,8 +1,8 @@
 #include "data/FieldCaptions.h"
 
-#include "db/Database.h"
-
 #include <QRegularExpression>
+
+#include "db/Database.h"
 
 namespace qm::data {
 
@@ -19,8 +19,7 @@ bool FieldCaptionFilter::matches(const FieldCaption& c) const {
 
 FieldCaptionFilter FieldCaptionFilter::parse(const QString& text, bool* ok) {
   // NAME = 'value' terms joined by AND; a quote inside a value is doubled.
-  static const QRegularExpression term(
-      QStringLiteral("^\\s*(\\w+)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
+  static const QRegularExpression term(QStringLiteral("^\\s*(\\w+)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
   static const QRegularExpression andWord(QStringLiteral("\\s+and\\s+"),
                                           QRegularExpression::CaseInsensitiveOption);
   FieldCaptionFilter f;
@@ -52,8 +51,8 @@ FieldCaptionFilter FieldCaptionFilter::parse(const QString& text, bool* ok) {
 }
 
 FieldCaptions FieldCaptions::load(db::Transaction& tx) {
-  db::Statement st = tx.prepare(
-      QStringLiteral("SELECT FTABLENAME, FFIELDNAME, SHOWNAME, FLAG FROM SYSFIELDINFO"));
+  db::Statement st =
+      tx.prepare(QStringLiteral("SELECT FTABLENAME, FFIELDNAME, SHOWNAME, FLAG FROM SYSFIELDINFO"));
   st.execute();
   std::vector<FieldCaption> rows;
   while (st.next()) rows.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});

@@ -1,9 +1,9 @@
 #include "data/GridLayouts.h"
 
+#include <QFileInfo>
+
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
-
-#include <QFileInfo>
 
 namespace qm::data {
 

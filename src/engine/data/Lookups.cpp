@@ -1,9 +1,9 @@
 #include "data/Lookups.h"
 
+#include <stdexcept>
+
 #include "data/Schema.h"
 #include "db/Database.h"
-
-#include <stdexcept>
 
 namespace qm::data {
 
@@ -15,8 +15,8 @@ bool HaveValue(db::Transaction& tx, const QString& table, const QString& column,
     throw std::invalid_argument("HaveValue: no such column " + table.toStdString() + "." +
                                 column.toStdString());
   // Only the schema's own spelling of the names reaches the text.
-  db::Statement st = tx.prepare(
-      QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = :v").arg(t->name, c->name));
+  db::Statement st =
+      tx.prepare(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = :v").arg(t->name, c->name));
   st.bind(QStringLiteral("v"), value.trimmed());
   st.execute();
   return st.next();

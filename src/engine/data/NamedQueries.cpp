@@ -1,9 +1,9 @@
 #include "data/NamedQueries.h"
 
-#include "common/Routines.h"
-
 #include <QSet>
 #include <stdexcept>
+
+#include "common/Routines.h"
 
 namespace qm::data {
 
@@ -29,9 +29,9 @@ NamedQuery q(const char* name, DatasetKind kind, const char* base, QString tail,
 
 std::vector<NamedQuery> makeQueries() {
   const QString none;
-  const QString byPeriodGoods =
-      QStringLiteral(" GROUP BY a.dDate, b.spcode, b.spname, b.spkg, b.spdw, b.sppinpai, "
-                     "b.spcolor, b.spsn ");
+  const QString byPeriodGoods = QStringLiteral(
+      " GROUP BY a.dDate, b.spcode, b.spname, b.spkg, b.spdw, b.sppinpai, "
+      "b.spcolor, b.spsn ");
   const char* kDetailSelect = "select a.*, b.*, c.ClassID from busbill a, busbill_2 b, ZLSPINFO C ";
   const char* kSaleGoods =
       "SELECT A.DDATE, B.SPCODE, B.SPNAME, B.SPKG, B.SPDW, B.SPPINPAI, B.SPCOLOR, B.SPSN, "
@@ -207,11 +207,11 @@ const NamedQuery* findNamedQuery(const QString& name) {
 
 ColumnFormat columnFormat(const QString& column) {
   static const QSet<QString> money = {
-      QStringLiteral("BILLMONEY"),  QStringLiteral("GETEDMONEY"), QStringLiteral("YHMONEY"),
-      QStringLiteral("YSMONEY"),    QStringLiteral("YFMONEY"),    QStringLiteral("WLMONEY"),
-      QStringLiteral("NOGET"),      QStringLiteral("SPMONEY"),    QStringLiteral("SPINMONEY"),
-      QStringLiteral("BANKMONEY"),  QStringLiteral("INITMONEY"),  QStringLiteral("NOMONEY"),
-      QStringLiteral("MYMONEY"),    QStringLiteral("RKMONEY"),    QStringLiteral("CKMONEY")};
+      QStringLiteral("BILLMONEY"), QStringLiteral("GETEDMONEY"), QStringLiteral("YHMONEY"),
+      QStringLiteral("YSMONEY"),   QStringLiteral("YFMONEY"),    QStringLiteral("WLMONEY"),
+      QStringLiteral("NOGET"),     QStringLiteral("SPMONEY"),    QStringLiteral("SPINMONEY"),
+      QStringLiteral("BANKMONEY"), QStringLiteral("INITMONEY"),  QStringLiteral("NOMONEY"),
+      QStringLiteral("MYMONEY"),   QStringLiteral("RKMONEY"),    QStringLiteral("CKMONEY")};
   static const QSet<QString> price = {QStringLiteral("SPPRICE"), QStringLiteral("JKPRICE"),
                                       QStringLiteral("SPINPRICE"), QStringLiteral("SPOUTPRICE"),
                                       QStringLiteral("MYPRICE")};

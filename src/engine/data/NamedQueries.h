@@ -11,11 +11,11 @@
 //   c.add(" AND ISSH=TRUE");
 //   QueryText q = buildQuery("fdSXCH1", c);   // + " ORDER BY BILLCODE ASC"
 
-#include "db/Database.h"
-
 #include <QString>
 #include <utility>
 #include <vector>
+
+#include "db/Database.h"
 
 namespace qm::data {
 
@@ -29,10 +29,10 @@ enum class DatasetKind {
 enum class ColumnFormat { None, Money, Price, Count };
 
 struct NamedQuery {
-  QString name;     // fdSXCH1
+  QString name;  // fdSXCH1
   DatasetKind kind = DatasetKind::List;
-  QString baseSql;  // the design-time text; pages keep the part before WHERE
-  QString tail;     // " ORDER BY BILLCODE ASC", " GROUP BY ...", or empty
+  QString baseSql;           // the design-time text; pages keep the part before WHERE
+  QString tail;              // " ORDER BY BILLCODE ASC", " GROUP BY ...", or empty
   bool noGetColumn = false;  // bill lists: the computed column NOGET
   QString page;              // the page kind or service that uses it
 };

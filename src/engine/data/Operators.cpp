@@ -22,14 +22,15 @@ bool passwordMatches(const QString& typed, const QString& stored) {
 std::optional<OperatorIdentity> checkLogin(db::Transaction& tx, const QString& name,
                                            const QString& typedPassword) {
   const QString n = name.trimmed();
-  db::Statement st = tx.prepare(
-      QStringLiteral("SELECT USERCODE, USERPASSWORD FROM ZlUserInfo "
-                     "WHERE UserName=:sName AND UseState=1"));
+  db::Statement st =
+      tx.prepare(QStringLiteral("SELECT USERCODE, USERPASSWORD FROM ZlUserInfo "
+                                "WHERE UserName=:sName AND UseState=1"));
   st.bind(QStringLiteral("sName"), n).execute();
   // Names are not unique: the first operator of that name whose password
   // matches logs in.
   while (st.next())
-    if (passwordMatches(typedPassword, st.text(1))) return OperatorIdentity{n, st.text(0).trimmed()};
+    if (passwordMatches(typedPassword, st.text(1)))
+      return OperatorIdentity{n, st.text(0).trimmed()};
   return std::nullopt;
 }
 
@@ -44,9 +45,9 @@ std::optional<QString> passwordQuestion(db::Transaction& tx, const QString& name
 RecoveryResult resetForgottenPassword(db::Transaction& tx, const QString& name,
                                       const QString& question, const QString& answer,
                                       const QString& newPassword) {
-  db::Statement st = tx.prepare(
-      QStringLiteral("SELECT USERCODE, USERDAAN FROM ZlUserInfo "
-                     "WHERE userName=:sCode AND UserWenTi=:sWenTi"));
+  db::Statement st =
+      tx.prepare(QStringLiteral("SELECT USERCODE, USERDAAN FROM ZlUserInfo "
+                                "WHERE userName=:sCode AND UserWenTi=:sWenTi"));
   st.bind(QStringLiteral("sCode"), name.trimmed())
       .bind(QStringLiteral("sWenTi"), question.trimmed())
       .execute();

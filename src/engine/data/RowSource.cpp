@@ -1,8 +1,8 @@
 #include "data/RowSource.h"
 
-#include "data/CalcFields.h"
-
 #include <algorithm>
+
+#include "data/CalcFields.h"
 
 namespace qm::data {
 
@@ -34,7 +34,8 @@ RowSource::RowSource(db::Connection& conn, const QueryText& query) {
     getedCol_ = columnIndex(QStringLiteral("GETEDMONEY"));
     noGet_ = ysCol_ >= 0 && getedCol_ >= 0;
     if (noGet_)
-      columns_.push_back({QStringLiteral("NOGET"), QStringLiteral("COMPUTED"), ColumnFormat::Money});
+      columns_.push_back(
+          {QStringLiteral("NOGET"), QStringLiteral("COMPUTED"), ColumnFormat::Money});
   }
 }
 

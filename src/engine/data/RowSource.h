@@ -7,14 +7,14 @@
 // The iPage setting chooses the fetch mode of the lists: on demand in
 // batches of PageCount rows (at least 100), or every row at opening.
 
-#include "common/SysSet.h"
-#include "data/NamedQueries.h"
-#include "db/Database.h"
-
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "common/SysSet.h"
+#include "data/NamedQueries.h"
+#include "db/Database.h"
 
 namespace qm::data {
 

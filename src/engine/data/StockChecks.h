@@ -1,10 +1,10 @@
 #pragma once
 // Stock checks of the bills and the stock warning list.
 
-#include "common/Money.h"
-
 #include <QString>
 #include <vector>
+
+#include "common/Money.h"
 
 namespace qm::db {
 class Transaction;

@@ -37,8 +37,7 @@ std::unique_ptr<Tdm> Tdm::create(const TdmParams& p) {
         dm->fdMutilCon_ = ConnToMutil(p.mode, s, p.tenantKey, p.serverDataDir, p.progress);
         dm->fdCon_ = p.mode == ConnectionMode::Network
                          ? ConnToNetFireBird(s, p.serverDataDir, p.curDbName, p.progress)
-                         : ConnToYunFireBird(p.tenantKey, p.serverDataDir, p.curDbName,
-                                             p.progress);
+                         : ConnToYunFireBird(p.tenantKey, p.serverDataDir, p.curDbName, p.progress);
         break;
       }
     }
@@ -119,15 +118,14 @@ auto readOnly(db::Connection& conn, F&& work) {
 }  // namespace
 
 bool Tdm::login(const QString& name, const QString& typedPassword) {
-  const std::optional<OperatorIdentity> who = readOnly(
-      *fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
+  const std::optional<OperatorIdentity> who =
+      readOnly(*fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
   if (!who) return false;
   curUserName_ = who->userName;
   curUserCode_ = who->userCode;
   try {
-    rights_ = readOnly(*fdCon_, [&](db::Transaction& tx) {
-      return OperatorRights::load(tx, curUserCode_);
-    });
+    rights_ = readOnly(*fdCon_,
+                       [&](db::Transaction& tx) { return OperatorRights::load(tx, curUserCode_); });
   } catch (...) {
     // rights that cannot be read leave the menus and pages as they are
     rights_ = isAdministrator() ? OperatorRights::administrator() : OperatorRights();
@@ -141,8 +139,7 @@ QStringList Tdm::activeOperatorNames() {
 }
 
 std::optional<QString> Tdm::passwordQuestion(const QString& name) {
-  return readOnly(*fdCon_,
-                  [&](db::Transaction& tx) { return data::passwordQuestion(tx, name); });
+  return readOnly(*fdCon_, [&](db::Transaction& tx) { return data::passwordQuestion(tx, name); });
 }
 
 RecoveryResult Tdm::resetForgottenPassword(const QString& name, const QString& question,
@@ -162,17 +159,15 @@ bool Tdm::verifyCurrentPassword(const QString& typed) {
 // ---- services ----
 
 QString Tdm::GetBillCode(const QString& table, const QString& column, const QString& prefix) {
-  return readOnly(*fdCon_, [&](db::Transaction& tx) {
-    return data::GetBillCode(tx, table, column, prefix);
-  });
+  return readOnly(
+      *fdCon_, [&](db::Transaction& tx) { return data::GetBillCode(tx, table, column, prefix); });
 }
 
 AutoCodeResult Tdm::GetAutoCode(const QString& table, const QString& column,
                                 const QString& prefix) {
   try {
-    return readOnly(*fdCon_, [&](db::Transaction& tx) {
-      return data::GetAutoCode(tx, table, column, prefix);
-    });
+    return readOnly(
+        *fdCon_, [&](db::Transaction& tx) { return data::GetAutoCode(tx, table, column, prefix); });
   } catch (const db::DbError&) {
     return {{}, kAutoCodeFailed};
   }
@@ -225,8 +220,7 @@ bool Tdm::SaveDBGridCol(const QString& name, const GridLayout& layout, bool data
   return data::SaveDBGridCol(appDir_, name, layout, dataOpen);
 }
 
-GridLayout Tdm::GetDBGridCol(const QString& name, const GridLayout& current,
-                             bool dataOpen) const {
+GridLayout Tdm::GetDBGridCol(const QString& name, const GridLayout& current, bool dataOpen) const {
   return data::GetDBGridCol(appDir_, name, current, dataOpen);
 }
 

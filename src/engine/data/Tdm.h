@@ -10,6 +10,11 @@
 //
 // All work is synchronous, on the caller's thread.
 
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
 #include "common/SysSet.h"
 #include "data/Codes.h"
 #include "data/CompanyHeader.h"
@@ -22,11 +27,6 @@
 #include "data/RowSource.h"
 #include "data/StockChecks.h"
 #include "db/Database.h"
-
-#include <QString>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 
 namespace qm::data {
 

@@ -1,10 +1,10 @@
 #include "forms/base/GridSupport.h"
 
-#include "data/Tdm.h"
-#include "forms/base/GridRoles.h"
-
 #include <QAbstractItemModel>
 #include <QHeaderView>
+
+#include "data/Tdm.h"
+#include "forms/base/GridRoles.h"
 
 namespace qm::ui {
 
@@ -50,8 +50,7 @@ void applyHeaderLayout(QHeaderView* header, const data::GridLayout& layout) {
   }
 }
 
-void GetDBGridCol(const QString& appDir, const QString& name, QHeaderView* header,
-                  bool dataOpen) {
+void GetDBGridCol(const QString& appDir, const QString& name, QHeaderView* header, bool dataOpen) {
   try {
     const data::GridLayout current = headerLayout(header);
     applyHeaderLayout(header, data::GetDBGridCol(appDir, name, current, dataOpen));

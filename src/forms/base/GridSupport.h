@@ -25,8 +25,7 @@ void applyHeaderLayout(QHeaderView* header, const data::GridLayout& layout);
 // GetDBGridCol: restores the page's layout file onto the header (the rules
 // of data::GetDBGridCol: widths over 800 become 100; no file or closed data:
 // every column 100 wide). Errors are swallowed.
-void GetDBGridCol(const QString& appDir, const QString& name, QHeaderView* header,
-                  bool dataOpen);
+void GetDBGridCol(const QString& appDir, const QString& name, QHeaderView* header, bool dataOpen);
 // SaveDBGridCol: stores the header's layout when the data is open.
 bool SaveDBGridCol(const QString& appDir, const QString& name, const QHeaderView* header,
                    bool dataOpen);

@@ -121,7 +121,8 @@ QString QueryModel::displayText(int row, int column) const {
     const QString pattern = display_.of(formats_[static_cast<size_t>(column)]);
     return pattern.isEmpty() ? m->toString() : m->format(pattern);
   }
-  if (const auto* b = std::get_if<bool>(&v)) return *b ? QStringLiteral("是") : QStringLiteral("否");
+  if (const auto* b = std::get_if<bool>(&v))
+    return *b ? QStringLiteral("是") : QStringLiteral("否");
   if (const auto* d = std::get_if<QDate>(&v)) return d->toString(QStringLiteral("yyyy-MM-dd"));
   if (const auto* t = std::get_if<QDateTime>(&v))
     return t->toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -162,7 +163,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation != Qt::Horizontal)
+    return QAbstractTableModel::headerData(section, orientation, role);
   if (section < 0 || section >= columnCount()) return {};
   if (role == Qt::DisplayRole) return titles_.at(section);
   if (role == kFieldNameRole) return columns_[static_cast<size_t>(section)].name;

@@ -9,15 +9,15 @@
 // kMoneyRole (and EditRole); the display text uses the display format of
 // the column's kind (MoneySet, PriceSet, CountSet).
 
-#include "common/SysSet.h"
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
-#include "forms/base/GridRoles.h"
-
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <memory>
 #include <vector>
+
+#include "common/SysSet.h"
+#include "data/NamedQueries.h"
+#include "data/RowSource.h"
+#include "forms/base/GridRoles.h"
 
 namespace qm::data {
 class Tdm;

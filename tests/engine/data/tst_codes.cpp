@@ -19,10 +19,9 @@ QString billCode(db::Connection& conn, const char* kind, const QDate& day = kDay
 }
 
 data::AutoCodeResult nextAutoCode(db::Connection& conn, const QString& table, const QString& column,
-                              const QString& prefix) {
-  return db::inTransaction(conn, [&](db::Transaction& tx) {
-    return data::GetAutoCode(tx, table, column, prefix);
-  });
+                                  const QString& prefix) {
+  return db::inTransaction(
+      conn, [&](db::Transaction& tx) { return data::GetAutoCode(tx, table, column, prefix); });
 }
 }  // namespace
 
@@ -100,22 +99,22 @@ void TestCodes::billCodeArguments() {
   QCOMPARE(data::GetBillCode(tx, QStringLiteral("BUSBILL"), QStringLiteral("BillCode"),
                              QStringLiteral("  "), kDay),
            QString());
-  QCOMPARE(data::GetBillCode(tx, QString(), QStringLiteral("BILLCODE"), QStringLiteral("XS."),
-                             kDay),
-           QString());
+  QCOMPARE(
+      data::GetBillCode(tx, QString(), QStringLiteral("BILLCODE"), QStringLiteral("XS."), kDay),
+      QString());
   // Names are compared without regard to case and blanks around them.
   QCOMPARE(data::GetBillCode(tx, QStringLiteral(" busbill "), QStringLiteral("BillCode"),
                              QStringLiteral(" XS. "), kDay),
            QStringLiteral("XS.20240315-00001"));
   // A table or column outside the fixed list never reaches the database.
-  QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                           data::GetBillCode(tx, QStringLiteral("ZLUSERINFO"),
-                                             QStringLiteral("USERCODE"), QStringLiteral("X"),
-                                             kDay));
   QVERIFY_THROWS_EXCEPTION(
       std::invalid_argument,
-      data::GetBillCode(tx, QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE) FROM RDB$DATABASE --"),
-                        QStringLiteral("XS."), kDay));
+      data::GetBillCode(tx, QStringLiteral("ZLUSERINFO"), QStringLiteral("USERCODE"),
+                        QStringLiteral("X"), kDay));
+  QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                           data::GetBillCode(tx, QStringLiteral("BUSBILL"),
+                                             QStringLiteral("BILLCODE) FROM RDB$DATABASE --"),
+                                             QStringLiteral("XS."), kDay));
 }
 
 void TestCodes::twoConnectionsComputeTheSameCode() {
@@ -179,18 +178,19 @@ void TestCodes::autoCode_data() {
   QTest::newRow("first goods") << sp << spc << "S" << QStringList{} << "S00001";
   QTest::newRow("next goods") << sp << spc << "S" << QStringList{"S00001", "S00002"} << "S00003";
   QTest::newRow("hand-typed Sabc above the automatic codes")
-      << sp << spc << "S" << QStringList{"S00001", "S00002", "Sabc", "SZ-1", "S0001x"}
-      << "S00003";
+      << sp << spc << "S" << QStringList{"S00001", "S00002", "Sabc", "SZ-1", "S0001x"} << "S00003";
   QTest::newRow("only hand-typed codes") << sp << spc << "S" << QStringList{"Sabc"} << "S00001";
   QTest::newRow("other letters do not count")
       << sp << spc << "S" << QStringList{"S00004", "T00009", "s00010"} << "S00005";
   QTest::newRow("past five digits") << sp << spc << "S" << QStringList{"S99999"} << "S100000";
   QTest::newRow("short hand-typed number counts")
       << sp << spc << "S" << QStringList{"S7"} << "S00008";
-  QTest::newRow("trading units") << "ZlCustom" << "CusCode" << "K" << QStringList{"K00041"}
-                                 << "K00042";
-  QTest::newRow("employees") << "ZlEmployee" << "EmpCode" << "E" << QStringList{"E00001", "Eabc"}
-                             << "E00002";
+  QTest::newRow("trading units") << "ZlCustom"
+                                 << "CusCode"
+                                 << "K" << QStringList{"K00041"} << "K00042";
+  QTest::newRow("employees") << "ZlEmployee"
+                             << "EmpCode"
+                             << "E" << QStringList{"E00001", "Eabc"} << "E00002";
 }
 
 void TestCodes::autoCode() {
@@ -213,8 +213,8 @@ void TestCodes::autoCodeFailureGivesTheMessage() {
   test::TestAccountSet set;
   db::Transaction tx(set.conn());
   tx.rollback();  // a transaction that can no longer run anything
-  const data::AutoCodeResult r =
-      data::GetAutoCode(tx, QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S"));
+  const data::AutoCodeResult r = data::GetAutoCode(tx, QStringLiteral("ZlSpInfo"),
+                                                   QStringLiteral("SpCode"), QStringLiteral("S"));
   QVERIFY(r.failed());
   QVERIFY(r.code.isEmpty());
   QCOMPARE(r.message,

@@ -50,24 +50,45 @@ void TestNamedQueries::everyListQueryRuns() {
 
 void TestNamedQueries::theDatasetsOfTheDataModule() {
   // Every dataset the pages name is here, once.
-  const QStringList names = {
-      "fdSpInfo", "fdSelectSP", "fdZlCustom", "fdSelectCustom", "fdZlEmployee", "fdSelectEmp",
-      "fdZlCkInfo", "fdZlBank", "fdZlType", "fdSXCH1", "fdSXTH", "fdCKJH", "fdCKTH", "fdSPRK",
-      "fdSPCK", "fdCKDB", "fdKCPD", "fdQueryPrice", "fdSXSK", "fdJHFK", "fdSelectBill",
-      "fdYsMoney", "fdYfMoney", "fdSZMoney", "fdInitGetMoney", "fdInitPayMoney", "fdCountNoGet",
-      "fdCountNotPay", "fdBankDetail", "fdViewStock", "fdShowWarning", "fdInOutSum",
-      "fdInOutDetail", "fdInOutDetailByUnit", "fdSXCHDetail", "fdSXTHDetail", "fdCKJHDetail",
-      "fdCKTHDetail", "fdSPRKDetail", "fdSPCKDetail", "fdKCPDDetail", "fdCKDBDetail",
-      "fdCKCount", "fdXSCount", "fdOtherCount", "fdSPLR", "fdBillLR", "fdDaySale", "fdMonthSale",
-      "fdYearSale", "fdDaySaleBill", "fdMonthSaleBill", "fdYearSaleBill", "fdKHSum", "fdEmpSum",
-      "fdReports", "fmBarCode", "fmPrintBarCode", "fdUser", "fdUserRight", "FDMemRight",
-      "fdMemRight_2", "fdMemField", "fdLog"};
+  const QStringList names = {"fdSpInfo",       "fdSelectSP",
+                             "fdZlCustom",     "fdSelectCustom",
+                             "fdZlEmployee",   "fdSelectEmp",
+                             "fdZlCkInfo",     "fdZlBank",
+                             "fdZlType",       "fdSXCH1",
+                             "fdSXTH",         "fdCKJH",
+                             "fdCKTH",         "fdSPRK",
+                             "fdSPCK",         "fdCKDB",
+                             "fdKCPD",         "fdQueryPrice",
+                             "fdSXSK",         "fdJHFK",
+                             "fdSelectBill",   "fdYsMoney",
+                             "fdYfMoney",      "fdSZMoney",
+                             "fdInitGetMoney", "fdInitPayMoney",
+                             "fdCountNoGet",   "fdCountNotPay",
+                             "fdBankDetail",   "fdViewStock",
+                             "fdShowWarning",  "fdInOutSum",
+                             "fdInOutDetail",  "fdInOutDetailByUnit",
+                             "fdSXCHDetail",   "fdSXTHDetail",
+                             "fdCKJHDetail",   "fdCKTHDetail",
+                             "fdSPRKDetail",   "fdSPCKDetail",
+                             "fdKCPDDetail",   "fdCKDBDetail",
+                             "fdCKCount",      "fdXSCount",
+                             "fdOtherCount",   "fdSPLR",
+                             "fdBillLR",       "fdDaySale",
+                             "fdMonthSale",    "fdYearSale",
+                             "fdDaySaleBill",  "fdMonthSaleBill",
+                             "fdYearSaleBill", "fdKHSum",
+                             "fdEmpSum",       "fdReports",
+                             "fmBarCode",      "fmPrintBarCode",
+                             "fdUser",         "fdUserRight",
+                             "FDMemRight",     "fdMemRight_2",
+                             "fdMemField",     "fdLog"};
   QCOMPARE(data::namedQueries().size(), size_t(names.size()));
   for (const QString& n : names) QVERIFY2(data::findNamedQuery(n), qPrintable(n));
   QVERIFY(data::findNamedQuery(QStringLiteral("FDSXCH1")));
   // The four BUSBILL lists carry NOGET; the others do not.
   for (const data::NamedQuery& n : data::namedQueries())
-    QCOMPARE(n.noGetColumn, QStringList({"fdSXCH1", "fdSXTH", "fdCKJH", "fdCKTH"}).contains(n.name));
+    QCOMPARE(n.noGetColumn,
+             QStringList({"fdSXCH1", "fdSXTH", "fdCKJH", "fdCKTH"}).contains(n.name));
   QVERIFY_THROWS_EXCEPTION(std::invalid_argument, data::buildQuery(QStringLiteral("fdNoSuch")));
   QVERIFY_THROWS_EXCEPTION(std::invalid_argument, data::buildQuery(QStringLiteral("fdSelectBill")));
 }
@@ -89,14 +110,15 @@ void TestNamedQueries::conditionValuesAreBound() {
   data::QueryCondition c(QStringLiteral(" WHERE BILLTYPE=:kind"));
   c.add(QStringLiteral(" AND ISSH=TRUE")).bind(QStringLiteral("kind"), QStringLiteral("XS"));
   const data::QueryText q = data::buildQuery(QStringLiteral("fdSXCH1"), c);
-  QCOMPARE(q.sql, QStringLiteral(
-                      "SELECT * FROM BUSBILL WHERE BILLTYPE=:kind AND ISSH=TRUE ORDER BY BILLCODE ASC"));
+  QCOMPARE(q.sql,
+           QStringLiteral(
+               "SELECT * FROM BUSBILL WHERE BILLTYPE=:kind AND ISSH=TRUE ORDER BY BILLCODE ASC"));
   QCOMPARE(q.params.size(), size_t(1));
   QVERIFY(!q.sql.contains(QStringLiteral("'XS'")));
   // Datasets whose design-time text has a WHERE lose it.
-  QCOMPARE(data::buildQuery(QStringLiteral("fdYsMoney"), data::QueryCondition(" WHERE BillType=1 "))
-               .sql,
-           QStringLiteral("SELECT * FROM YSYFMONEY  WHERE BillType=1 "));
+  QCOMPARE(
+      data::buildQuery(QStringLiteral("fdYsMoney"), data::QueryCondition(" WHERE BillType=1 ")).sql,
+      QStringLiteral("SELECT * FROM YSYFMONEY  WHERE BillType=1 "));
 }
 
 void TestNamedQueries::rowsInBatches() {

@@ -38,19 +38,45 @@ void TestOperators::login_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("code");  // empty: refused
-  QTest::newRow("new account set: admin, empty password") << "admin" << "" << "admin";
-  QTest::newRow("admin, blanks only") << " admin " << "   " << "admin";
-  QTest::newRow("admin, wrong password") << "admin" << "x" << "";
-  QTest::newRow("operator") << "王五" << "Secret1" << "w5";
-  QTest::newRow("typed password trimmed") << "王五" << "  Secret1 " << "w5";
-  QTest::newRow("letter case counts") << "王五" << "secret1" << "";
-  QTest::newRow("blanks inside count") << "王五" << "Secret 1" << "";
-  QTest::newRow("empty password of an operator who has one") << "王五" << "" << "";
-  QTest::newRow("stopped operator") << "赵六" << "pw" << "";
-  QTest::newRow("missing operator") << "无名" << "" << "";
-  QTest::newRow("stored password with blanks kept") << "钱七" << " a b " << "";
-  QTest::newRow("same name, second operator's password") << "同名" << "two" << "s2";
-  QTest::newRow("same name, first operator's password") << "同名" << "one" << "s1";
+  QTest::newRow("new account set: admin, empty password") << "admin"
+                                                          << ""
+                                                          << "admin";
+  QTest::newRow("admin, blanks only") << " admin "
+                                      << "   "
+                                      << "admin";
+  QTest::newRow("admin, wrong password") << "admin"
+                                         << "x"
+                                         << "";
+  QTest::newRow("operator") << "王五"
+                            << "Secret1"
+                            << "w5";
+  QTest::newRow("typed password trimmed") << "王五"
+                                          << "  Secret1 "
+                                          << "w5";
+  QTest::newRow("letter case counts") << "王五"
+                                      << "secret1"
+                                      << "";
+  QTest::newRow("blanks inside count") << "王五"
+                                       << "Secret 1"
+                                       << "";
+  QTest::newRow("empty password of an operator who has one") << "王五"
+                                                             << ""
+                                                             << "";
+  QTest::newRow("stopped operator") << "赵六"
+                                    << "pw"
+                                    << "";
+  QTest::newRow("missing operator") << "无名"
+                                    << ""
+                                    << "";
+  QTest::newRow("stored password with blanks kept") << "钱七"
+                                                    << " a b "
+                                                    << "";
+  QTest::newRow("same name, second operator's password") << "同名"
+                                                         << "two"
+                                                         << "s2";
+  QTest::newRow("same name, first operator's password") << "同名"
+                                                        << "one"
+                                                        << "s1";
 }
 
 void TestOperators::login() {
@@ -64,7 +90,8 @@ void TestOperators::login() {
   test::addOperator(c, "q7", "钱七", " a b ");
   test::addOperator(c, "s1", "同名", "one");
   test::addOperator(c, "s2", "同名", "two");
-  const auto who = inTx(c, [&](db::Transaction& tx) { return data::checkLogin(tx, name, password); });
+  const auto who =
+      inTx(c, [&](db::Transaction& tx) { return data::checkLogin(tx, name, password); });
   if (code.isEmpty()) {
     QVERIFY(!who);
   } else {
@@ -89,12 +116,24 @@ void TestOperators::recovery_data() {
   QTest::addColumn<QString>("question");
   QTest::addColumn<QString>("answer");
   QTest::addColumn<bool>("reset");
-  QTest::newRow("all match") << "王五" << "母亲的名字" << "李梅" << true;
-  QTest::newRow("trimmed") << " 王五 " << " 母亲的名字 " << " 李梅 " << true;
-  QTest::newRow("wrong answer") << "王五" << "母亲的名字" << "李 梅" << false;
-  QTest::newRow("wrong question") << "王五" << "父亲的名字" << "李梅" << false;
-  QTest::newRow("wrong name") << "赵六" << "母亲的名字" << "李梅" << false;
-  QTest::newRow("operator without an answer") << "孙八" << "问题" << "" << false;
+  QTest::newRow("all match") << "王五"
+                             << "母亲的名字"
+                             << "李梅" << true;
+  QTest::newRow("trimmed") << " 王五 "
+                           << " 母亲的名字 "
+                           << " 李梅 " << true;
+  QTest::newRow("wrong answer") << "王五"
+                                << "母亲的名字"
+                                << "李 梅" << false;
+  QTest::newRow("wrong question") << "王五"
+                                  << "父亲的名字"
+                                  << "李梅" << false;
+  QTest::newRow("wrong name") << "赵六"
+                              << "母亲的名字"
+                              << "李梅" << false;
+  QTest::newRow("operator without an answer") << "孙八"
+                                              << "问题"
+                                              << "" << false;
 }
 
 void TestOperators::recovery() {

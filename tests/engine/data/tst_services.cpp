@@ -57,12 +57,18 @@ void TestServices::checkStock_data() {
   QTest::addColumn<QString>("stock");  // "none": no stock row; "": empty quantity
   QTest::addColumn<QString>("qty");
   QTest::addColumn<bool>("isShort");
-  QTest::newRow("5 of 5") << "5" << "5" << false;
-  QTest::newRow("4.9999 of 5") << "4.9999" << "5" << true;
-  QTest::newRow("5.0001 of 5") << "5.0001" << "5" << false;
-  QTest::newRow("no stock row") << "none" << "5" << false;
-  QTest::newRow("empty quantity counts as 0") << "" << "0.0001" << true;
-  QTest::newRow("negative stock") << "-1" << "0" << true;
+  QTest::newRow("5 of 5") << "5"
+                          << "5" << false;
+  QTest::newRow("4.9999 of 5") << "4.9999"
+                               << "5" << true;
+  QTest::newRow("5.0001 of 5") << "5.0001"
+                               << "5" << false;
+  QTest::newRow("no stock row") << "none"
+                                << "5" << false;
+  QTest::newRow("empty quantity counts as 0") << ""
+                                              << "0.0001" << true;
+  QTest::newRow("negative stock") << "-1"
+                                  << "0" << true;
 }
 
 void TestServices::checkStock() {
@@ -87,10 +93,14 @@ void TestServices::defaultHandler_data() {
   QTest::addColumn<bool>("manType");
   QTest::addColumn<QString>("defaultEmp");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("ManType 1: the operator, not an employee") << true << "张三" << "操作员甲";
-  QTest::newRow("ManType 0: the default employee") << false << " 张三 " << "张三";
-  QTest::newRow("ManType 0: the employee has gone") << false << "李四" << "";
-  QTest::newRow("ManType 0: no default") << false << "" << "";
+  QTest::newRow("ManType 1: the operator, not an employee") << true << "张三"
+                                                            << "操作员甲";
+  QTest::newRow("ManType 0: the default employee") << false << " 张三 "
+                                                   << "张三";
+  QTest::newRow("ManType 0: the employee has gone") << false << "李四"
+                                                    << "";
+  QTest::newRow("ManType 0: no default") << false << ""
+                                         << "";
 }
 
 void TestServices::defaultHandler() {
@@ -126,14 +136,30 @@ void TestServices::haveValue_data() {
   QTest::addColumn<QString>("column");
   QTest::addColumn<QString>("value");
   QTest::addColumn<bool>("found");
-  QTest::newRow("code") << "ZlSpInfo" << "SpCode" << "S00001" << true;
-  QTest::newRow("blanks around are trimmed") << "ZLSPINFO" << "SPCODE" << " S00001 " << true;
-  QTest::newRow("letter case counts") << "ZLSPINFO" << "SPCODE" << "s00001" << false;
-  QTest::newRow("blanks inside count") << "ZLSPINFO" << "SPNAME" << "螺 丝" << false;
-  QTest::newRow("name") << "ZLSPINFO" << "SPNAME" << "螺丝" << true;
-  QTest::newRow("quote in the value") << "ZLSPINFO" << "SPNAME" << "O'Neil" << true;
-  QTest::newRow("missing") << "ZLSPINFO" << "SPCODE" << "S00002" << false;
-  QTest::newRow("other table") << "ZLCKINFO" << "CKNAME" << "总仓" << true;
+  QTest::newRow("code") << "ZlSpInfo"
+                        << "SpCode"
+                        << "S00001" << true;
+  QTest::newRow("blanks around are trimmed") << "ZLSPINFO"
+                                             << "SPCODE"
+                                             << " S00001 " << true;
+  QTest::newRow("letter case counts") << "ZLSPINFO"
+                                      << "SPCODE"
+                                      << "s00001" << false;
+  QTest::newRow("blanks inside count") << "ZLSPINFO"
+                                       << "SPNAME"
+                                       << "螺 丝" << false;
+  QTest::newRow("name") << "ZLSPINFO"
+                        << "SPNAME"
+                        << "螺丝" << true;
+  QTest::newRow("quote in the value") << "ZLSPINFO"
+                                      << "SPNAME"
+                                      << "O'Neil" << true;
+  QTest::newRow("missing") << "ZLSPINFO"
+                           << "SPCODE"
+                           << "S00002" << false;
+  QTest::newRow("other table") << "ZLCKINFO"
+                               << "CKNAME"
+                               << "总仓" << true;
 }
 
 void TestServices::haveValue() {
@@ -145,21 +171,22 @@ void TestServices::haveValue() {
   test::addGoods(set.conn(), QStringLiteral("S00001"), QStringLiteral("螺丝"));
   test::addGoods(set.conn(), QStringLiteral("S00009"), QStringLiteral("O'Neil"));
   test::addWarehouse(set.conn(), QStringLiteral("总仓"));
-  const bool got = inTx(set.conn(), [&](db::Transaction& tx) {
-    return data::HaveValue(tx, table, column, value);
-  });
+  const bool got = inTx(
+      set.conn(), [&](db::Transaction& tx) { return data::HaveValue(tx, table, column, value); });
   QCOMPARE(got, found);
 }
 
 void TestServices::haveValueRefusesNamesOutsideTheSchema() {
   test::TestAccountSet set;
   db::Transaction tx(set.conn());
-  QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                           data::HaveValue(tx, QStringLiteral("RDB$RELATIONS"),
-                                           QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("x")));
-  QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                           data::HaveValue(tx, QStringLiteral("ZLSPINFO"),
-                                           QStringLiteral("SPCODE=SPCODE OR 1"), QStringLiteral("x")));
+  QVERIFY_THROWS_EXCEPTION(
+      std::invalid_argument,
+      data::HaveValue(tx, QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME"),
+                      QStringLiteral("x")));
+  QVERIFY_THROWS_EXCEPTION(
+      std::invalid_argument,
+      data::HaveValue(tx, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE=SPCODE OR 1"),
+                      QStringLiteral("x")));
   QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                            data::HaveValue(tx, QStringLiteral("Reports"),
                                            QStringLiteral("REPORTOBJ"), QStringLiteral("x")));
@@ -168,8 +195,9 @@ void TestServices::haveValueRefusesNamesOutsideTheSchema() {
 void TestServices::classNames() {
   test::TestAccountSet set;
   inTx(set.conn(), [](db::Transaction& tx) {
-    tx.exec(QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (3, 0, ?)"),
-            {QStringLiteral(" 销售部 ")});
+    tx.exec(
+        QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (3, 0, ?)"),
+        {QStringLiteral(" 销售部 ")});
     tx.exec(QStringLiteral("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (7, 0, ?)"),
             {QStringLiteral("五金 ")});
   });
@@ -218,11 +246,11 @@ void TestServices::stockWarning() {
 void TestServices::writeLog() {
   test::TestAccountSet set;
   const QDateTime at(QDate(2024, 3, 15), QTime(9, 8, 7));
-  QVERIFY(data::WriteLog(set.conn(), QStringLiteral("操作员甲"), QStringLiteral("  执行账套恢复操作 "),
-                         at));
+  QVERIFY(data::WriteLog(set.conn(), QStringLiteral("操作员甲"),
+                         QStringLiteral("  执行账套恢复操作 "), at));
   inTx(set.conn(), [](db::Transaction& tx) {
-    db::Statement st = tx.prepare(
-        QStringLiteral("SELECT FIELD01, FIELD02, FIELD03, FIELD04 FROM TABLE_EX2"));
+    db::Statement st =
+        tx.prepare(QStringLiteral("SELECT FIELD01, FIELD02, FIELD03, FIELD04 FROM TABLE_EX2"));
     st.execute();
     QVERIFY(st.next());
     QVERIFY(!st.isNull(0));
@@ -241,12 +269,24 @@ void TestServices::noGet_data() {
   QTest::addColumn<QString>("ys");  // "null" for an empty value
   QTest::addColumn<QString>("geted");
   QTest::addColumn<QString>("expected");  // "none": no value
-  QTest::newRow("part settled") << "100.1" << "30.0001" << "70.0999";
-  QTest::newRow("settled") << "5" << "5" << "0";
-  QTest::newRow("nothing settled yet") << "12.3456" << "null" << "12.3456";
-  QTest::newRow("no receivable") << "null" << "3" << "none";
-  QTest::newRow("return: negative") << "-20" << "-5" << "-15";
-  QTest::newRow("exact at the fourth place") << "0.3" << "0.1" << "0.2";
+  QTest::newRow("part settled") << "100.1"
+                                << "30.0001"
+                                << "70.0999";
+  QTest::newRow("settled") << "5"
+                           << "5"
+                           << "0";
+  QTest::newRow("nothing settled yet") << "12.3456"
+                                       << "null"
+                                       << "12.3456";
+  QTest::newRow("no receivable") << "null"
+                                 << "3"
+                                 << "none";
+  QTest::newRow("return: negative") << "-20"
+                                    << "-5"
+                                    << "-15";
+  QTest::newRow("exact at the fourth place") << "0.3"
+                                             << "0.1"
+                                             << "0.2";
 }
 
 void TestServices::noGet() {
@@ -317,12 +357,17 @@ void TestServices::fieldCaptionFilterText_data() {
   QTest::addColumn<QString>("flag");
   QTest::newRow("table and flag") << "FTABLENAME='BUSBILL' and FLAG='SXCH'" << true << "BUSBILL"
                                   << "SXCH";
-  QTest::newRow("table only") << "FTABLENAME='ZLSPINFO'" << true << "ZLSPINFO" << "";
-  QTest::newRow("any case, blanks") << " ftablename = 'RKBILL'  AND  flag='SPRK' " << true
-                                    << "RKBILL" << "SPRK";
-  QTest::newRow("doubled quote") << "FTABLENAME='A''B'" << true << "A'B" << "";
-  QTest::newRow("unknown column") << "SHOWNAME='x'" << false << "" << "";
-  QTest::newRow("not a term") << "FTABLENAME=BUSBILL" << false << "" << "";
+  QTest::newRow("table only") << "FTABLENAME='ZLSPINFO'" << true << "ZLSPINFO"
+                              << "";
+  QTest::newRow("any case, blanks")
+      << " ftablename = 'RKBILL'  AND  flag='SPRK' " << true << "RKBILL"
+      << "SPRK";
+  QTest::newRow("doubled quote") << "FTABLENAME='A''B'" << true << "A'B"
+                                 << "";
+  QTest::newRow("unknown column") << "SHOWNAME='x'" << false << ""
+                                  << "";
+  QTest::newRow("not a term") << "FTABLENAME=BUSBILL" << false << ""
+                              << "";
 }
 
 void TestServices::fieldCaptionFilterText() {
@@ -362,7 +407,8 @@ void TestServices::gridLayoutRestored() {
   // Saving again replaces the section.
   QVERIFY(data::SaveDBGridCol(app.path(), QStringLiteral("TfrmSXCH"),
                               {{QStringLiteral("BILLCODE"), 90, true}}));
-  const data::GridLayout again = data::GetDBGridCol(app.path(), QStringLiteral("TfrmSXCH"), current);
+  const data::GridLayout again =
+      data::GetDBGridCol(app.path(), QStringLiteral("TfrmSXCH"), current);
   QCOMPARE(again[0].field, QStringLiteral("BILLCODE"));
   QCOMPARE(again[0].width, 90);
   QCOMPARE(again[1].field, QStringLiteral("NEWCOL"));
@@ -391,9 +437,9 @@ void TestServices::gridLayoutWidthRules() {
   QFETCH(int, expected);
   test::TestAppDir app;
   if (savedWidth >= 0)
-    QVERIFY(data::SaveDBGridCol(app.path(), QStringLiteral("TfrmZlSp"),
-                                {{QStringLiteral("SPNAME"), savedWidth, true},
-                                 {QStringLiteral("SPCODE"), 120, true}}));
+    QVERIFY(data::SaveDBGridCol(
+        app.path(), QStringLiteral("TfrmZlSp"),
+        {{QStringLiteral("SPNAME"), savedWidth, true}, {QStringLiteral("SPCODE"), 120, true}}));
   const data::GridLayout current = {{QStringLiteral("SPCODE"), 333, true},
                                     {QStringLiteral("SPNAME"), 444, true}};
   const data::GridLayout got =

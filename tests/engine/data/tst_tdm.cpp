@@ -40,8 +40,9 @@ void TestTdm::createLocal() {
   QCOMPARE(dm->connectionMode(), ConnectionMode::Local);
   // The connection's step first, then InitVar's texts in order.
   QVERIFY(progress.size() >= 3);
-  QCOMPARE(progress.mid(progress.size() - 3),
-           (QStringList{"正在载入软件环境信息...", "正在载入全局信息...", "正在载入自定义字段信息..."}));
+  QCOMPARE(
+      progress.mid(progress.size() - 3),
+      (QStringList{"正在载入软件环境信息...", "正在载入全局信息...", "正在载入自定义字段信息..."}));
 }
 
 void TestTdm::createFailsWithTheConnectionText() {
@@ -77,8 +78,9 @@ void TestTdm::initVarLoadsTheRun() {
   db::inTransaction(dm.fdCon(), [](db::Transaction& tx) {
     tx.exec(QStringLiteral("UPDATE ZLCOMPANY SET COMPANYNAME = ?, COMPANYPHONE = ?"),
             {QStringLiteral(" 青木商贸 "), QStringLiteral("010-1234")});
-    tx.exec(QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
-                           "VALUES ('ZLSPINFO', 'SPFIELD1', '产地', '')"));
+    tx.exec(
+        QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
+                       "VALUES ('ZLSPINFO', 'SPFIELD1', '产地', '')"));
   });
   QVERIFY(dm.GetFieldInfo({QStringLiteral("ZLSPINFO"), {}, QStringLiteral("SPFIELD1")}).isEmpty());
   fixture.reopen();
@@ -150,16 +152,20 @@ void TestTdm::servicesThroughTheFacade() {
   QCOMPARE(dm.GetDefaultEmp(), QStringLiteral("admin"));
   QCOMPARE(dm.GetDefaultCK(), QStringLiteral("总仓"));
   QVERIFY(dm.CheckStock(QStringLiteral("S00001"), QStringLiteral("总仓"), Money::fromInt(5)));
-  QVERIFY(dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), QStringLiteral("S00001")));
-  QCOMPARE(dm.GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S")).code,
+  QVERIFY(
+      dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), QStringLiteral("S00001")));
+  QCOMPARE(dm.GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S"))
+               .code,
            QStringLiteral("S00002"));
-  QCOMPARE(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")),
-           QStringLiteral("XS.") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-               QStringLiteral("-00001"));
+  QCOMPARE(
+      dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")),
+      QStringLiteral("XS.") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+          QStringLiteral("-00001"));
   QCOMPARE(dm.IfShowStockWarning().size(), size_t(1));
   QVERIFY(dm.SaveDBGridCol(QStringLiteral("TfrmZlSp"), {{QStringLiteral("SPCODE"), 900, true}}));
-  QCOMPARE(dm.GetDBGridCol(QStringLiteral("TfrmZlSp"), {{QStringLiteral("SPCODE"), 50, true}})[0].width,
-           100);
+  QCOMPARE(
+      dm.GetDBGridCol(QStringLiteral("TfrmZlSp"), {{QStringLiteral("SPCODE"), 50, true}})[0].width,
+      100);
 }
 
 void TestTdm::listsFetchOnDemandOrAll() {
