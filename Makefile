@@ -21,7 +21,7 @@ build: setup $(BUILD_DIR)/build.ninja
 QUILLMAR = $(BUILD_DIR)/src/quillmar --appdir "$(APPDIR)"
 run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
-	  echo "starting $(QUILLMAR)"; \
+	  echo 'starting $(BUILD_DIR)/src/quillmar --appdir $(APPDIR)'; \
 	  $(QUILLMAR); \
 	elif command -v xvfb-run >/dev/null 2>&1; then \
 	  echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): starting the program on a"; \

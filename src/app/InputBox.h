@@ -3,9 +3,9 @@
 // window, a prompt line, an entry (`edtInput`, hidden characters for
 // passwords), "确定" and "取消". Enter confirms, Esc and "X" cancel.
 
-#include "app/PopupFrame.h"
-
 #include <optional>
+
+#include "app/PopupFrame.h"
 
 class QLabel;
 class QLineEdit;

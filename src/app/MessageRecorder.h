@@ -14,13 +14,12 @@
 //   ... click ...
 //   QCOMPARE(rec.messageTexts(), QStringList{...});
 
-#include "app/Messages.h"
-
 #include <QStringList>
-
 #include <deque>
 #include <optional>
 #include <vector>
+
+#include "app/Messages.h"
 
 namespace qm::ui {
 

@@ -36,13 +36,11 @@ class WindowMessenger : public Messenger {
     return box.run();
   }
 
-  QString openFileName(const QString& title, const QString& dir,
-                       const QString& filter) override {
+  QString openFileName(const QString& title, const QString& dir, const QString& filter) override {
     return QFileDialog::getOpenFileName(dialogParent(), title, dir, filter);
   }
 
-  QString saveFileName(const QString& title, const QString& dir,
-                       const QString& filter) override {
+  QString saveFileName(const QString& title, const QString& dir, const QString& filter) override {
     return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter);
   }
 

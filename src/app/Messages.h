@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,10 +38,8 @@ class Messenger {
                                            const QString& initial, bool secret) = 0;
 
   // File dialogs; empty when cancelled. `filter` as Qt writes it.
-  virtual QString openFileName(const QString& title, const QString& dir,
-                               const QString& filter) = 0;
-  virtual QString saveFileName(const QString& title, const QString& dir,
-                               const QString& filter) = 0;
+  virtual QString openFileName(const QString& title, const QString& dir, const QString& filter) = 0;
+  virtual QString saveFileName(const QString& title, const QString& dir, const QString& filter) = 0;
 
   // The borderless progress window with one line of text. Nested calls
   // stack: the window closes when the outermost one ends.

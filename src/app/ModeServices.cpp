@@ -44,14 +44,14 @@ AccountSetConnections connectAccountSet(const QString& appDir, const Settings& s
       c.accountSet = data::ConnToLocalFireBird(appDir, settings, choice.curDbName, progress);
       break;
     case ConnectionMode::Network:
-      c.catalogue = data::ConnToMutil(choice.mode, settings, choice.tenantKey,
-                                      choice.serverDataDir, progress);
+      c.catalogue = data::ConnToMutil(choice.mode, settings, choice.tenantKey, choice.serverDataDir,
+                                      progress);
       c.accountSet =
           data::ConnToNetFireBird(settings, choice.serverDataDir, choice.curDbName, progress);
       break;
     case ConnectionMode::Cloud:
-      c.catalogue = data::ConnToMutil(choice.mode, settings, choice.tenantKey,
-                                      choice.serverDataDir, progress);
+      c.catalogue = data::ConnToMutil(choice.mode, settings, choice.tenantKey, choice.serverDataDir,
+                                      progress);
       c.accountSet = data::ConnToYunFireBird(settings, choice.tenantKey, choice.serverDataDir,
                                              choice.curDbName, progress);
       break;

@@ -4,13 +4,12 @@
 // server settings dialog a failed connection leads to. The program uses the
 // real ones (ModeServices::program()); tests replace single members.
 
-#include "common/SysSet.h"
-#include "data/Connect.h"
-
 #include <QString>
-
 #include <functional>
 #include <memory>
+
+#include "common/SysSet.h"
+#include "data/Connect.h"
 
 class QWidget;
 

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-
 #include <algorithm>
 
 namespace qm::ui {
@@ -68,8 +67,7 @@ TfrmMsgDialog::TfrmMsgDialog(MessageKind kind, const QString& text, const QStrin
   if (textSize.width() + kExtraWidth > widest) {
     lbMsg_->setWordWrap(true);
     const QRect bounded(0, 0, widest - kExtraWidth, 100000);
-    textSize = fm.boundingRect(bounded, Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs,
-                               text)
+    textSize = fm.boundingRect(bounded, Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs, text)
                    .size();
   }
   resize(std::max(kMinWidth, textSize.width() + kExtraWidth),

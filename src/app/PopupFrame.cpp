@@ -75,9 +75,8 @@ void PopupFrame::setTitleBarColours(const QColor& background, const QColor& text
 
 QColor PopupFrame::titleBarColour() const { return panel1_->palette().color(QPalette::Window); }
 
-QPushButton* PopupFrame::makeButton(QWidget* parent, const QString& objectName,
-                                    const QString& text, const QColor& normal,
-                                    const QColor& hover) {
+QPushButton* PopupFrame::makeButton(QWidget* parent, const QString& objectName, const QString& text,
+                                    const QColor& normal, const QColor& hover) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(objectName);
   b->setFixedSize(popup::kButtonWidth, popup::kButtonHeight);

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-
 #include <algorithm>
 
 #include "app/PopupFrame.h"

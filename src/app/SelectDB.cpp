@@ -174,8 +174,7 @@ QString TfrmSelectDB::currentName() const {
 
 bool TfrmSelectDB::currentFileExists() const {
   const QString name = currentName();
-  return IsValidAccountSetName(name) &&
-         QFileInfo(AppPaths(appDir_).accountSetPath(name)).isFile();
+  return IsValidAccountSetName(name) && QFileInfo(AppPaths(appDir_).accountSetPath(name)).isFile();
 }
 
 void TfrmSelectDB::enterAccountSet() {
@@ -224,11 +223,10 @@ void TfrmSelectDB::deleteAccountSet() {
   if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name +
                 QStringLiteral(" ]")))
     return;
-  const QString typed =
-      InputText(kPasswordTitle,
-                QStringLiteral("输入账套密码:(默认为 ") + settings_.DefaultDBPassword +
-                    QStringLiteral(")"),
-                QString(), true);
+  const QString typed = InputText(
+      kPasswordTitle,
+      QStringLiteral("输入账套密码:(默认为 ") + settings_.DefaultDBPassword + QStringLiteral(")"),
+      QString(), true);
   showAccountSetResult(data::deleteAccountSet(appDir_, name, typed));
   reload();
 }

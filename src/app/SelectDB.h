@@ -5,10 +5,10 @@
 // engine (data/AccountSets.h, data/Connect.h); the window asks the operator
 // and shows the answers.
 
+#include <memory>
+
 #include "app/ModeServices.h"
 #include "forms/base/FormBase.h"
-
-#include <memory>
 
 class QPushButton;
 class QStandardItemModel;
@@ -57,10 +57,10 @@ class TfrmSelectDB : public TfrmBase {
   void selectRow(int row);
 
  public slots:
-  void enterAccountSet();  // "登陆当前账套", double click
-  void newAccountSet();    // "建立新的账套"
+  void enterAccountSet();   // "登陆当前账套", double click
+  void newAccountSet();     // "建立新的账套"
   void deleteAccountSet();  // "删除选中账套"
-  void changePassword();   // "修改账套密码"
+  void changePassword();    // "修改账套密码"
   void reload();
 
  signals:

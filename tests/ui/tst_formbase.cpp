@@ -1,5 +1,3 @@
-#include <QtTest>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +8,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtTest>
 
 #include "forms/base/FormBase.h"
 
@@ -21,7 +20,8 @@ namespace {
 struct Form : TfrmBase {
   Form() {
     auto* l = new QVBoxLayout(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{first, combo, memo, second, button, tool, check})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{first, combo, memo, second, button, tool, check})
       l->addWidget(w);
     resize(300, 260);
     connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
@@ -116,7 +116,8 @@ class TestFormBase : public QObject {
     Form f;
     f.show();
     const QPoint offset = f.frameGeometry().center() - main.frameGeometry().center();
-    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
   }
 
   void opensCentredOnTheScreenWithoutMainWindow() {

@@ -1,10 +1,9 @@
-#include <QtTest>
-
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QtTest>
 
 #include "app/Application.h"
 #include "app/InputBox.h"

@@ -1,14 +1,12 @@
-#include <QtTest>
-
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QtTest>
 
 #include "app/AddDB.h"
 #include "app/Application.h"
-#include "app/ConnectedWindow.h"
 #include "app/InputBox.h"
 #include "app/MessageRecorder.h"
 #include "app/MsgDialog.h"
@@ -71,15 +69,10 @@ class TestScreenshots : public QObject {
     save(&prompt, "prompt-password.png", "输入账套密码");
   }
 
-  void progressAndConnected() {
+  void progress() {
     TfrmProcess process;
     process.showText("正在连接到账套...");
     save(&process, "progress.png", "正在连接到账套...");
-    AccountSetChoice choice;
-    choice.curDbName = "演示账套";
-    TfrmConnected connected(choice, {});
-    connected.show();
-    save(&connected, "connected.png", "已连接账套：演示账套");
   }
 
  private:

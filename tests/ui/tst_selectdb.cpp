@@ -1,5 +1,3 @@
-#include <QtTest>
-
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -8,6 +6,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QtTest>
 
 #include "app/AddDB.h"
 #include "app/Application.h"
@@ -33,8 +32,7 @@ struct Chooser {
   explicit Chooser(const test::TestAppDir& dir, Settings s = {},
                    ConnectionMode mode = ConnectionMode::Local) {
     if (s.DefaultDBPassword.isEmpty()) s = defaultSettings(dir.path());
-    data::CatalogueSession session =
-        data::connectCatalogue(dir.path(), s, ConnectionMode::Local);
+    data::CatalogueSession session = data::connectCatalogue(dir.path(), s, ConnectionMode::Local);
     session.mode = mode;
     window = std::make_unique<TfrmSelectDB>(dir.path(), s, std::move(session));
   }
@@ -186,7 +184,8 @@ class TestSelectDB : public QObject {
     QTest::addColumn<QString>("message");
     const QString exists = "该账套文件已存在，请重新输入。";
     const QString builtIn = "该名称为系统内置账套，不能使用这个名称，请重新输入。";
-    QTest::newRow("empty") << "   " << "请输入账套名称，请使用数字或字母。";
+    QTest::newRow("empty") << "   "
+                           << "请输入账套名称，请使用数字或字母。";
     QTest::newRow("duplicate") << "甲公司" << exists;
     QTest::newRow("duplicate with blanks") << "  甲公司 " << exists;
     QTest::newRow("template lower case") << "qmsale.fdb" << builtIn;
@@ -409,9 +408,10 @@ class TestSelectDB : public QObject {
                 {std::int64_t(2), EncodeBase64Text("x")});
         const std::pair<const char*, int> rows[] = {{"甲公司", 1}, {"别人的", 2}, {"乙公司", 1}};
         for (auto [name, uid] : rows)
-          tx.exec("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE, UID) "
-                  "VALUES (?, '', CURRENT_DATE, '', ?)",
-                  {QString(name), std::int64_t(uid)});
+          tx.exec(
+              "INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE, UID) "
+              "VALUES (?, '', CURRENT_DATE, '', ?)",
+              {QString(name), std::int64_t(uid)});
       });
     }
     data::CatalogueSession session;

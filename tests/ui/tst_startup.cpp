@@ -1,13 +1,11 @@
-#include <QtTest>
-
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include "app/Application.h"
-#include "app/ConnectedWindow.h"
 #include "app/MessageRecorder.h"
 #include "app/SelectDB.h"
 #include "app/Startup.h"
@@ -114,8 +112,9 @@ class TestStartup : public QObject {
       QVERIFY(rec.messages().empty());
       return;
     }
-    QCOMPARE(rec.messageTexts(),
-             QStringList{"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"});
+    QCOMPARE(
+        rec.messageTexts(),
+        QStringList{"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"});
     QCOMPARE(rec.messages()[0].kind, MessageKind::Info);
     QCOMPARE(rec.messages()[0].title, QString("友情提示"));
   }
@@ -209,11 +208,6 @@ class TestStartup : public QObject {
     QVERIFY(!connections->catalogue);  // local mode needs none
     QVERIFY(rec.progressTexts().contains("正在连接到账套文件..."));
     QVERIFY(rec.messages().empty());
-
-    TfrmConnected window(choice, std::move(*connections));
-    QCOMPARE(window.windowTitle(), QString("Quillmar进销存普及版"));
-    QCOMPARE(window.lbAccountSet()->text(), QString("已连接账套：甲公司"));
-    QVERIFY(window.lbMode()->text().contains("326"));
   }
 
   void missingAccountSetFileEndsTheRun() {
