@@ -17,7 +17,7 @@ QPushButton* bigButton(const QString& text, const QString& name, const QString& 
                        QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
-  b->setMinimumSize(150, 64);
+  b->setMinimumSize(180, 80);
   QFont f = b->font();
   f.setPointSizeF(f.pointSizeF() * 1.4);
   f.setBold(true);
@@ -40,7 +40,9 @@ TfrmClose::TfrmClose(QWidget* parent, BackupRunner backup)
   setObjectName(QStringLiteral("TfrmClose"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("退出系统"));
-  setStyleSheet(QStringLiteral("TfrmClose { background: white; border: 1px solid #8fa6c4; }"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral(
+      "qm--ui--TfrmClose { background: white; border: 1px solid #8fa6c4; border-radius: 6px; }"));
 
   btnCancel_ = new QPushButton(QStringLiteral("X"), this);
   btnCancel_->setObjectName(QStringLiteral("btnCancel"));

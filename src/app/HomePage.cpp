@@ -81,8 +81,12 @@ TfrmUI::TfrmUI(TfrmMain& main) : QWidget(nullptr), main_(main) {
   tabs_->setObjectName(QStringLiteral("pcMain"));
   tabs_->setDocumentMode(true);
   tabs_->setStyleSheet(QStringLiteral(
-      "QTabBar::tab { padding: 7px 22px; margin-right: 2px; color: #3a4556; }"
-      "QTabBar::tab:selected { color: #1f5fa8; font-weight: bold; }"));
+      "QTabWidget::pane { border: none; }"
+      "QTabBar { background: white; }"
+      "QTabBar::tab { background: white; border: none; border-bottom: 3px solid transparent;"
+      "  padding: 9px 24px 7px 24px; margin-right: 2px; color: #3a4556; }"
+      "QTabBar::tab:hover { background: #eaf2fd; color: #1f5fa8; }"
+      "QTabBar::tab:selected { color: #1f5fa8; border-bottom-color: #2f80ed; font-weight: bold; }"));
   const auto& defs = home::homeTabs();
   for (int i = 0; i < static_cast<int>(defs.size()); ++i) tabs_->addTab(buildTab(i), defs[i].caption);
 

@@ -155,9 +155,13 @@ void ShortcutButton::paintEvent(QPaintEvent*) {
     p.drawPath(path);
   }
   const int lift = hover_ && !down ? 2 : 0;
-  const QPixmap badge =
-      badgePixmap(glyph_, isEnabled() ? colour_ : QColor(0xb8, 0xbe, 0xc7), kBadge,
-                  devicePixelRatioF(), text());
+  if (badge_.isNull() || badgeEnabled_ != isEnabled() ||
+      badge_.devicePixelRatio() != devicePixelRatioF()) {
+    badgeEnabled_ = isEnabled();
+    badge_ = badgePixmap(glyph_, badgeEnabled_ ? colour_ : QColor(0xb8, 0xbe, 0xc7), kBadge,
+                         devicePixelRatioF(), text());
+  }
+  const QPixmap& badge = badge_;
   const int x = (width() - kBadge) / 2;
   const int y = 10 - lift + (down ? 1 : 0);
   if (hover_) {

@@ -42,6 +42,8 @@ class ShortcutButton : public QToolButton {
   QString glyph_;
   QColor colour_;
   bool hover_ = false;
+  QPixmap badge_;  // drawn once per enabled state and pixel ratio
+  bool badgeEnabled_ = false;
 };
 
 }  // namespace qm::ui
