@@ -1,11 +1,7 @@
 #include "app/ModeServices.h"
 
-#include "db/Database.h"
-
-#if __has_include("admin/ServerConfigDialogs.h")
 #include "admin/ServerConfigDialogs.h"
-#define QM_HAVE_SERVER_CONFIG_DIALOGS 1
-#endif
+#include "db/Database.h"
 
 namespace qm::ui {
 
@@ -16,16 +12,8 @@ ModeServices ModeServices::program() {
     return data::connectCatalogue(appDir, settings, mode, progress);
   };
   s.openAccountSet = connectAccountSet;
-#ifdef QM_HAVE_SERVER_CONFIG_DIALOGS
   s.netConfig = showNetConfigDialog;
   s.yunConfig = showYunConfigDialog;
-#else
-  // SERVER SETTINGS DIALOGS NOT YET AVAILABLE: TfrmNetConfig and
-  // TfrmYunConfig come with admin/ServerConfigDialogs.h; until then a failed
-  // server connection ends the program without them.
-  s.netConfig = [](QWidget*, const QString&) { return false; };
-  s.yunConfig = [](QWidget*, const QString&) { return false; };
-#endif
   return s;
 }
 
