@@ -1,11 +1,11 @@
 #include "app/AboutDialog.h"
 
-#include "app/Application.h"
-#include "common/Version.h"
-
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/Application.h"
+#include "common/Version.h"
 
 namespace qm::ui {
 

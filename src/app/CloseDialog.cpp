@@ -1,13 +1,13 @@
 #include "app/CloseDialog.h"
 
-#include "app/Messages.h"
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/Messages.h"
 
 namespace qm::ui {
 
@@ -22,14 +22,13 @@ QPushButton* bigButton(const QString& text, const QString& name, const QString& 
   f.setPointSizeF(f.pointSizeF() * 1.4);
   f.setBold(true);
   b->setFont(f);
-  b->setStyleSheet(QStringLiteral(
-                       "QPushButton { color: white; background: %1; border: none; border-radius: "
-                       "8px; padding: 8px 18px; }"
-                       "QPushButton:hover { background: %2; }"
-                       "QPushButton:pressed { background: %3; }"
-                       "QPushButton:disabled { background: #c9ced6; color: #f4f5f7; }")
-                       .arg(colour, QColor(colour).lighter(112).name(),
-                            QColor(colour).darker(115).name()));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: "
+                     "8px; padding: 8px 18px; }"
+                     "QPushButton:hover { background: %2; }"
+                     "QPushButton:pressed { background: %3; }"
+                     "QPushButton:disabled { background: #c9ced6; color: #f4f5f7; }")
+          .arg(colour, QColor(colour).lighter(112).name(), QColor(colour).darker(115).name()));
   return b;
 }
 

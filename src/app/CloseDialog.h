@@ -4,9 +4,9 @@
 // FisClose says whether the program is to end. "备份退出" is enabled only
 // when there is an exit backup to run.
 
-#include "forms/base/FormBase.h"
-
 #include <functional>
+
+#include "forms/base/FormBase.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,12 +1,12 @@
 #include "app/HelpFile.h"
 
-#include "app/Messages.h"
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+
+#include "app/Messages.h"
 
 namespace qm::ui {
 

@@ -33,26 +33,25 @@ ReportRow row(const char* caption, const char* name, RowKind kind = RowKind::Men
 std::vector<HomeTab> makeTabs() {
   std::vector<HomeTab> tabs;
 
-  tabs.push_back(
-      {QStringLiteral("快速入门"),
-       QStringLiteral("三步上手：先建立基础资料，再开出入库单据，最后查询统计数据"),
-       {{QStringLiteral("第1步：建立基础资料"),
-         {item("1.录商品资料", "mmSpInfo", "package-x-generic", kBlue),
-          item("2.录客户供应商资料", "mmCustom", "x-office-address-book", kGreen),
-          item("3.录职员资料", "mmEmp", "system-users", kOrange),
-          item("4.仓库设置", "mmCkInfo", "go-home", kPurple),
-          item("5.结算帐户设置", "mmZlBank", "accessories-calculator", kTeal)}},
-        {QStringLiteral("第2步：开出入库单据"),
-         {item("录采购单", "mmCKJH", "folder-download", kBlue),
-          item("录销售单", "mmSXCH", "send-to", kGreen)}},
-        {QStringLiteral("第3步：查询统计数据"),
-         {item("查库存数据", "mmViewStock", "system-search", kTeal),
-          item("查采购明细", "mmCKJHDetail", "x-office-document", kBlue),
-          item("查销售明细", "mmSXCHDetail", "x-office-document", kGreen),
-          item("应收款查询", "mmYs", "x-office-spreadsheet", kOrange),
-          item("应付款查询", "mmYf", "x-office-spreadsheet", kPurple)}}},
-       {},
-       {}});
+  tabs.push_back({QStringLiteral("快速入门"),
+                  QStringLiteral("三步上手：先建立基础资料，再开出入库单据，最后查询统计数据"),
+                  {{QStringLiteral("第1步：建立基础资料"),
+                    {item("1.录商品资料", "mmSpInfo", "package-x-generic", kBlue),
+                     item("2.录客户供应商资料", "mmCustom", "x-office-address-book", kGreen),
+                     item("3.录职员资料", "mmEmp", "system-users", kOrange),
+                     item("4.仓库设置", "mmCkInfo", "go-home", kPurple),
+                     item("5.结算帐户设置", "mmZlBank", "accessories-calculator", kTeal)}},
+                   {QStringLiteral("第2步：开出入库单据"),
+                    {item("录采购单", "mmCKJH", "folder-download", kBlue),
+                     item("录销售单", "mmSXCH", "send-to", kGreen)}},
+                   {QStringLiteral("第3步：查询统计数据"),
+                    {item("查库存数据", "mmViewStock", "system-search", kTeal),
+                     item("查采购明细", "mmCKJHDetail", "x-office-document", kBlue),
+                     item("查销售明细", "mmSXCHDetail", "x-office-document", kGreen),
+                     item("应收款查询", "mmYs", "x-office-spreadsheet", kOrange),
+                     item("应付款查询", "mmYf", "x-office-spreadsheet", kPurple)}}},
+                  {},
+                  {}});
 
   tabs.push_back({QStringLiteral("基础信息"),
                   QStringLiteral("商品、客户供应商、职员、仓库、结算帐户与各类类型设置"),
@@ -66,26 +65,25 @@ std::vector<HomeTab> makeTabs() {
                   {},
                   {}});
 
-  tabs.push_back(
-      {QStringLiteral("销售管理"),
-       QStringLiteral("销售送货单、销售退货单的录入，销售明细与统计报表"),
-       {{QStringLiteral("业务单据"),
-         {item("销售送货单", "mmSXCH", "send-to", kGreen),
-          item("销售退货单", "mmSXTH", "edit-undo", kOrange)}},
-        {QStringLiteral("查询统计"),
-         {popup("查询统计", kPopupSales, "x-office-presentation", kPurple),
-          item("查看库存", "mmViewStock", "system-search", kTeal),
-          item("销售明细表", "mmSXCHDetail", "x-office-document", kBlue),
-          item("销退明细表", "mmSXTHDetail", "view-list", kSlate)}}},
-       {row("销售送货明细报表", "mmSXCHDetail"), row("销售退货明细报表", "mmSXTHDetail"),
-        row("销售送货退货统计表", "mmXSCount"), row("客户应收款统计表", "mmYs"),
-        row("商品利润明细报表", "mmSpLR"), row("整张送货单利润表", "mmBillLR"),
-        row("每日商品销售统计", "mmDaySaleReport", RowKind::Period),
-        row("每月商品销售统计", "mmMonthSaleReport", RowKind::Period),
-        row("年终商品销售统计", "mmYearSaleReport", RowKind::Period),
-        row("按客户统计销售报表", "mmkhsum", RowKind::Silent),
-        row("按经手人统计销售报表", "mmEmpSum", RowKind::Silent)},
-       QStringLiteral("lstSale")});
+  tabs.push_back({QStringLiteral("销售管理"),
+                  QStringLiteral("销售送货单、销售退货单的录入，销售明细与统计报表"),
+                  {{QStringLiteral("业务单据"),
+                    {item("销售送货单", "mmSXCH", "send-to", kGreen),
+                     item("销售退货单", "mmSXTH", "edit-undo", kOrange)}},
+                   {QStringLiteral("查询统计"),
+                    {popup("查询统计", kPopupSales, "x-office-presentation", kPurple),
+                     item("查看库存", "mmViewStock", "system-search", kTeal),
+                     item("销售明细表", "mmSXCHDetail", "x-office-document", kBlue),
+                     item("销退明细表", "mmSXTHDetail", "view-list", kSlate)}}},
+                  {row("销售送货明细报表", "mmSXCHDetail"), row("销售退货明细报表", "mmSXTHDetail"),
+                   row("销售送货退货统计表", "mmXSCount"), row("客户应收款统计表", "mmYs"),
+                   row("商品利润明细报表", "mmSpLR"), row("整张送货单利润表", "mmBillLR"),
+                   row("每日商品销售统计", "mmDaySaleReport", RowKind::Period),
+                   row("每月商品销售统计", "mmMonthSaleReport", RowKind::Period),
+                   row("年终商品销售统计", "mmYearSaleReport", RowKind::Period),
+                   row("按客户统计销售报表", "mmkhsum", RowKind::Silent),
+                   row("按经手人统计销售报表", "mmEmpSum", RowKind::Silent)},
+                  QStringLiteral("lstSale")});
 
   tabs.push_back({QStringLiteral("采购管理"),
                   QStringLiteral("采购进货单、采购退货单的录入，采购明细与统计报表"),
@@ -161,10 +159,10 @@ const std::vector<HomeTab>& homeTabs() {
 
 const std::vector<PopupEntry>& popupEntries(const QString& id) {
   static const std::vector<PopupEntry> dictionary = {
-      entry("商品颜色设置", "mmColor"),    entry("品牌名称设置", "mmPinPai"),
-      entry("计量单位设置", "mmDW"),       entry("规格型号设置", "mmSpKG"),
+      entry("商品颜色设置", "mmColor"),     entry("品牌名称设置", "mmPinPai"),
+      entry("计量单位设置", "mmDW"),        entry("规格型号设置", "mmSpKG"),
       entry("结算方式设置", "mmMoneyType"), entry("送货方式设置", "mmShType"),
-      entry("出库类型设置", "mmOutType"),  entry("入库类型设置", "mmInType")};
+      entry("出库类型设置", "mmOutType"),   entry("入库类型设置", "mmInType")};
   static const std::vector<PopupEntry> sales = {
       entry("客户应收款统计", "mmYs"),
       entry("销售送货退货统计", "mmXSCount"),
@@ -177,12 +175,15 @@ const std::vector<PopupEntry>& popupEntries(const QString& id) {
       entry("按经手人统计销售送货", "mmEmpSum")};
   static const std::vector<PopupEntry> purchase = {entry("供应商应付款统计", "mmYf"),
                                                    entry("采购进货退货统计", "mmCKCount")};
-  static const std::vector<PopupEntry> stock = {
-      entry("查看商品库存表", "mmViewStock"),     entry("商品出入明细表", "mmJXCDetail"),
-      entry("商品进出存汇总表", "mmJXCSUM"),      entry("往来单位出入明细表", "mmInOutDetailByUnit"),
-      entry("其它出库单明细表", "mmSPCKDetail"),  entry("其它入库单明细表", "mmSPRKDetail"),
-      entry("仓库盘点明细表", "mmKCPDDetail"),    entry("仓库调货明细表", "mmCKDBDetail"),
-      entry("其它出库入库统计表", "mmOtherCount")};
+  static const std::vector<PopupEntry> stock = {entry("查看商品库存表", "mmViewStock"),
+                                                entry("商品出入明细表", "mmJXCDetail"),
+                                                entry("商品进出存汇总表", "mmJXCSUM"),
+                                                entry("往来单位出入明细表", "mmInOutDetailByUnit"),
+                                                entry("其它出库单明细表", "mmSPCKDetail"),
+                                                entry("其它入库单明细表", "mmSPRKDetail"),
+                                                entry("仓库盘点明细表", "mmKCPDDetail"),
+                                                entry("仓库调货明细表", "mmCKDBDetail"),
+                                                entry("其它出库入库统计表", "mmOtherCount")};
   static const std::vector<PopupEntry> none;
   if (id == kPopupDictionary) return dictionary;
   if (id == kPopupSales) return sales;

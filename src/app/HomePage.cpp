@@ -1,11 +1,5 @@
 #include "app/HomePage.h"
 
-#include "app/HomeCatalogue.h"
-#include "app/MainWindow.h"
-#include "app/Messages.h"
-#include "app/ShortcutButton.h"
-#include "data/MenuCatalogue.h"
-
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
@@ -17,6 +11,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/HomeCatalogue.h"
+#include "app/MainWindow.h"
+#include "app/Messages.h"
+#include "app/ShortcutButton.h"
+#include "data/MenuCatalogue.h"
+
 namespace qm::ui {
 
 namespace {
@@ -24,6 +24,7 @@ namespace {
 const QString kPeriodMenu = QStringLiteral("pmPeriod");
 
 const char* const kPageStyle = R"(
+qm--ui--TfrmUI { background: white; }
 #homeCanvas { background: #f4f7fb; }
 QFrame#homeBanner {
   border-radius: 10px;
@@ -75,6 +76,7 @@ QWidget* arrow(QWidget* parent) {
 TfrmUI::TfrmUI(TfrmMain& main) : QWidget(nullptr), main_(main) {
   setObjectName(QStringLiteral("TfrmUI"));
   setWindowTitle(QStringLiteral("软件首页"));
+  setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QString::fromUtf8(kPageStyle));
 
   tabs_ = new QTabWidget(this);
@@ -84,18 +86,20 @@ TfrmUI::TfrmUI(TfrmMain& main) : QWidget(nullptr), main_(main) {
       "QTabWidget::pane { border: none; }"
       "QTabBar { background: white; }"
       "QTabBar::tab { background: white; border: none; border-bottom: 3px solid transparent;"
-      "  padding: 9px 24px 7px 24px; margin-right: 2px; color: #3a4556; }"
+      "  padding: 9px 24px 7px 24px; margin: 0; color: #3a4556; }"
       "QTabBar::tab:hover { background: #eaf2fd; color: #1f5fa8; }"
-      "QTabBar::tab:selected { color: #1f5fa8; border-bottom-color: #2f80ed; font-weight: bold; }"));
+      "QTabBar::tab:selected { color: #1f5fa8; border-bottom-color: #2f80ed; font-weight: bold; "
+      "}"));
   const auto& defs = home::homeTabs();
-  for (int i = 0; i < static_cast<int>(defs.size()); ++i) tabs_->addTab(buildTab(i), defs[i].caption);
+  for (int i = 0; i < static_cast<int>(defs.size()); ++i)
+    tabs_->addTab(buildTab(i), defs[i].caption);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 4, 0, 0);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tabs_);
 
-  for (const QString& id : {home::kPopupDictionary, home::kPopupSales, home::kPopupPurchase,
-                            home::kPopupStock})
+  for (const QString& id :
+       {home::kPopupDictionary, home::kPopupSales, home::kPopupPurchase, home::kPopupStock})
     buildPopup(id);
   buildPeriodMenu();
 
@@ -186,13 +190,12 @@ QWidget* TfrmUI::buildQuickStart() {
     row->addStretch();
     layout->addLayout(row);
   }
-  auto* link = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#1f5fa8;\">点这里看详细操作教程</a>"),
-                          box);
+  auto* link = new QLabel(
+      QStringLiteral("<a href=\"#\" style=\"color:#1f5fa8;\">点这里看详细操作教程</a>"), box);
   link->setObjectName(QStringLiteral("lblTutorialLink"));
   link->setCursor(Qt::PointingHandCursor);
   link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  connect(link, &QLabel::linkActivated, this,
-          [this] { actThroughMenu(QStringLiteral("mmHelp")); });
+  connect(link, &QLabel::linkActivated, this, [this] { actThroughMenu(QStringLiteral("mmHelp")); });
   layout->addWidget(link, 0, Qt::AlignRight);
   return box;
 }

@@ -4,11 +4,11 @@
 // itself. The start-up fills it from the data module (mainContextOf); tests
 // may fill it by hand and need no database for the navigation itself.
 
-#include "common/SysSet.h"
-#include "data/OperatorRights.h"
-
 #include <QString>
 #include <functional>
+
+#include "common/SysSet.h"
+#include "data/OperatorRights.h"
 
 namespace qm::data {
 class Tdm;

@@ -1,16 +1,15 @@
 #include "app/MainMenu.h"
 
-#include "data/OperatorRights.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <map>
 
+#include "data/OperatorRights.h"
+
 namespace qm::ui {
 
-QMenuBar* buildMainMenu(QWidget* parent,
-                        const std::function<void(const data::MenuItem&)>& chosen) {
+QMenuBar* buildMainMenu(QWidget* parent, const std::function<void(const data::MenuItem&)>& chosen) {
   auto* bar = new QMenuBar(parent);
   bar->setObjectName(QStringLiteral("MainMenu"));
   std::vector<QMenu*> tops;

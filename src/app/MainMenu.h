@@ -4,10 +4,10 @@
 // component name as object name (mmSXCH), so that operator rights find
 // them by name.
 
-#include "data/MenuCatalogue.h"
-
 #include <QString>
 #include <functional>
+
+#include "data/MenuCatalogue.h"
 
 class QAction;
 class QMenuBar;
@@ -21,8 +21,7 @@ namespace qm::ui {
 
 // Builds the menu bar. `chosen` is called with the catalogue entry of every
 // item the operator chooses.
-QMenuBar* buildMainMenu(QWidget* parent,
-                        const std::function<void(const data::MenuItem&)>& chosen);
+QMenuBar* buildMainMenu(QWidget* parent, const std::function<void(const data::MenuItem&)>& chosen);
 
 // The action of a component name inside the menu bar (items, sub-menus),
 // case-insensitive; nullptr when there is none.

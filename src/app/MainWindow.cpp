@@ -1,15 +1,5 @@
 #include "app/MainWindow.h"
 
-#include "app/Application.h"
-#include "app/CloseDialog.h"
-#include "app/HomePage.h"
-#include "app/MainMenu.h"
-#include "app/Messages.h"
-#include "app/PageArea.h"
-#include "app/StartTip.h"
-#include "common/Version.h"
-#include "forms/base/FormBase.h"
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +9,16 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
+
+#include "app/Application.h"
+#include "app/CloseDialog.h"
+#include "app/HomePage.h"
+#include "app/MainMenu.h"
+#include "app/Messages.h"
+#include "app/PageArea.h"
+#include "app/StartTip.h"
+#include "common/Version.h"
+#include "forms/base/FormBase.h"
 
 namespace qm::ui {
 

@@ -12,11 +12,11 @@
 //     ... after the main window, the data module and the single-instance
 //     lock are gone: if (restart) TfrmMain::startFreshCopy();
 
-#include "app/MainContext.h"
-#include "app/PageRegistry.h"
-
 #include <QMainWindow>
 #include <QStringList>
+
+#include "app/MainContext.h"
+#include "app/PageRegistry.h"
 
 class QAction;
 class QLabel;

@@ -1,12 +1,12 @@
 #include "app/PageArea.h"
 
-#include "forms/base/FormBase.h"
-
 #include <QEvent>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include "forms/base/FormBase.h"
 
 namespace qm::ui {
 
@@ -19,6 +19,15 @@ PageArea::PageArea(QWidget* parent)
   tabs_->setElideMode(Qt::ElideNone);
   tabs_->setUsesScrollButtons(true);
   tabs_->setFocusPolicy(Qt::NoFocus);
+  tabs_->setToolTip(QStringLiteral("双击关闭当前页面"));
+  tabs_->setStyleSheet(QStringLiteral(
+      "QTabBar#MainPage { background: #e9eef5; }"
+      "QTabBar#MainPage::tab { background: #dde4ee; color: #3a4556; border: 1px solid #c9d3e0;"
+      "  border-bottom: none; border-top-left-radius: 6px; border-top-right-radius: 6px;"
+      "  padding: 5px 18px; margin-right: 2px; margin-top: 4px; }"
+      "QTabBar#MainPage::tab:selected { background: white; color: #1f5fa8;"
+      "  border-top: 2px solid #2f80ed; }"
+      "QTabBar#MainPage::tab:hover:!selected { background: #eef3fa; }"));
   tabs_->installEventFilter(this);
   tabs_->hide();
   auto* layout = new QVBoxLayout(this);

@@ -15,11 +15,11 @@
 // and for a modal window:
 //     r.dialog("TfrmSysSet", [](const PageEnv& e) { TfrmSysSet d(e); d.exec(); });
 
-#include "data/MenuCatalogue.h"
-
 #include <QString>
 #include <functional>
 #include <map>
+
+#include "data/MenuCatalogue.h"
 
 class QWidget;
 
@@ -30,9 +30,9 @@ struct MainContext;
 
 // What a page or dialog is given when the main window opens it.
 struct PageEnv {
-  TfrmMain& main;                // the parent of dialogs; ShowMPIForm for further pages
-  const MainContext& ctx;        // the run: data module, settings, operator and rights
-  const data::MenuItem* item;    // the menu item chosen; null for windows of no item
+  TfrmMain& main;              // the parent of dialogs; ShowMPIForm for further pages
+  const MainContext& ctx;      // the run: data module, settings, operator and rights
+  const data::MenuItem* item;  // the menu item chosen; null for windows of no item
 };
 
 // Creates a page: a QWidget whose window title is the caption of its tab.

@@ -28,9 +28,9 @@ QStringList iconRoots() {
 
 QImage findSymbol(const QString& name) {
   static const char* const kSizes[] = {"96x96", "64x64", "48x48"};
-  static const char* const kContexts[] = {"actions",  "apps",    "categories", "devices",
-                                          "emblems",  "legacy",  "mimetypes",  "places",
-                                          "status",   "ui",      "emotes"};
+  static const char* const kContexts[] = {"actions", "apps",   "categories", "devices",
+                                          "emblems", "legacy", "mimetypes",  "places",
+                                          "status",  "ui",     "emotes"};
   const QString file = name + QStringLiteral("-symbolic.symbolic.png");
   for (const QString& root : iconRoots())
     for (const char* size : kSizes)
@@ -68,8 +68,9 @@ QImage tinted(QImage symbol, const QColor& colour) {
 QPixmap symbolPixmap(const QString& name, const QColor& colour, int size, qreal dpr) {
   const QImage symbol = adwaitaSymbol(name);
   if (symbol.isNull()) return {};
-  QPixmap pixmap = QPixmap::fromImage(tinted(symbol, colour).scaled(
-      QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QPixmap pixmap = QPixmap::fromImage(
+      tinted(symbol, colour)
+          .scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(dpr);
   return pixmap;
 }

@@ -3,20 +3,19 @@
 // pages, a page registry that provides every menu item, and a driver that
 // answers a modal window once it is shown (no test blocks on one).
 
-#include "app/MainContext.h"
-#include "app/MainWindow.h"
-#include "app/PageRegistry.h"
-#include "data/MenuCatalogue.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
+
+#include "app/MainContext.h"
+#include "app/MainWindow.h"
+#include "app/PageRegistry.h"
+#include "data/MenuCatalogue.h"
 
 namespace qm::test {
 
@@ -52,8 +51,8 @@ inline void addTestPages(ui::PageRegistry& r, Recorder& rec, const QStringList& 
   for (const QString& cls : classes)
     r.page(cls, [&rec, cls](const ui::PageEnv& e) -> QWidget* {
       const QString caption = e.item && !e.item->tabCaption.isEmpty() ? e.item->tabCaption
-                              : e.item                                 ? e.item->caption
-                                                                       : cls;
+                              : e.item                                ? e.item->caption
+                                                                      : cls;
       return new TestPage(caption, rec.refusing.contains(cls), &rec.closeRequests);
     });
 }

@@ -1,13 +1,12 @@
-#include <QtTest>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
-#include <QTabBar>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QtTest>
 
 #include "app/Application.h"
 #include "app/HomeCatalogue.h"
@@ -30,8 +29,7 @@ QStringList* recordChosenItems(TfrmMain& main) {
   auto* chosen = new QStringList;
   for (QAction* a : main.mainMenu()->findChildren<QAction*>())
     if (!a->objectName().isEmpty())
-      QObject::connect(a, &QAction::triggered, &main,
-                       [chosen, a] { *chosen << a->objectName(); });
+      QObject::connect(a, &QAction::triggered, &main, [chosen, a] { *chosen << a->objectName(); });
   QObject::connect(&main, &QObject::destroyed, [chosen] { delete chosen; });
   return chosen;
 }
@@ -131,35 +129,63 @@ class TestHomePage : public QObject {
     QTest::addColumn<QString>("popup");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QStringList>("chosen");
-    QTest::newRow("录销售单") << 0 << "录销售单" << "" << "" << QStringList{"mmSXCH"};
-    QTest::newRow("5.结算帐户设置") << 0 << "5.结算帐户设置" << "" << "" << QStringList{"mmZlBank"};
-    QTest::newRow("销售送货单") << 2 << "销售送货单" << "" << "" << QStringList{"mmSXCH"};
-    QTest::newRow("退货明细表") << 3 << "退货明细表" << "" << "" << QStringList{"mmCKTHDetail"};
-    QTest::newRow("仓库调货单") << 4 << "仓库调货单" << "" << "" << QStringList{"mmCKDB"};
-    QTest::newRow("预付款单") << 5 << "预付款单" << "" << "" << QStringList{"mmYfMoney"};
-    QTest::newRow("清除数据") << 6 << "清除数据" << "" << "" << QStringList{"mmClean"};
-    QTest::newRow("类型设置/品牌") << 1 << "类型设置" << "pmType" << "品牌名称设置"
-                                 << QStringList{"mmPinPai"};
-    QTest::newRow("类型设置/入库类型") << 1 << "类型设置" << "pmType" << "入库类型设置"
-                                   << QStringList{"mmInType"};
-    QTest::newRow("销售查询统计/利润") << 2 << "查询统计" << "pmSale" << "整张销售送货单利润统计"
-                                   << QStringList{"mmBillLR"};
-    QTest::newRow("销售查询统计/每月按商品")
-        << 2 << "查询统计" << "pmSale>每月商品销售送货统计" << "按商品统计"
-        << QStringList{"mmMonthSale"};
-    QTest::newRow("采购查询统计") << 3 << "查询统计" << "pmBuy" << "采购进货退货统计"
-                              << QStringList{"mmCKCount"};
-    QTest::newRow("仓库查询统计") << 4 << "查询统计" << "pmStock" << "往来单位出入明细表"
-                              << QStringList{"mmInOutDetailByUnit"};
-    QTest::newRow("销售报表行") << 2 << "客户应收款统计表" << "" << "" << QStringList{"mmYs"};
-    QTest::newRow("销售报表行/每日按整单") << 2 << "每日商品销售统计" << "pmPeriod"
-                                       << "按整单统计" << QStringList{"mmDaySaleBill"};
-    QTest::newRow("销售报表行/年终按商品") << 2 << "年终商品销售统计" << "pmPeriod"
-                                       << "按商品统计" << QStringList{"mmYearSale"};
-    QTest::newRow("按经手人") << 2 << "按经手人统计销售报表" << "" << ""
-                          << QStringList{"mmEmpSum"};
-    QTest::newRow("采购报表行") << 3 << "供应商应付款统计报表" << "" << "" << QStringList{"mmYf"};
-    QTest::newRow("仓库报表行") << 4 << "库存进出存汇总表" << "" << "" << QStringList{"mmJXCSUM"};
+    QTest::newRow("录销售单") << 0 << "录销售单"
+                              << ""
+                              << "" << QStringList{"mmSXCH"};
+    QTest::newRow("5.结算帐户设置") << 0 << "5.结算帐户设置"
+                                    << ""
+                                    << "" << QStringList{"mmZlBank"};
+    QTest::newRow("销售送货单") << 2 << "销售送货单"
+                                << ""
+                                << "" << QStringList{"mmSXCH"};
+    QTest::newRow("退货明细表") << 3 << "退货明细表"
+                                << ""
+                                << "" << QStringList{"mmCKTHDetail"};
+    QTest::newRow("仓库调货单") << 4 << "仓库调货单"
+                                << ""
+                                << "" << QStringList{"mmCKDB"};
+    QTest::newRow("预付款单") << 5 << "预付款单"
+                              << ""
+                              << "" << QStringList{"mmYfMoney"};
+    QTest::newRow("清除数据") << 6 << "清除数据"
+                              << ""
+                              << "" << QStringList{"mmClean"};
+    QTest::newRow("类型设置/品牌") << 1 << "类型设置"
+                                   << "pmType"
+                                   << "品牌名称设置" << QStringList{"mmPinPai"};
+    QTest::newRow("类型设置/入库类型") << 1 << "类型设置"
+                                       << "pmType"
+                                       << "入库类型设置" << QStringList{"mmInType"};
+    QTest::newRow("销售查询统计/利润") << 2 << "查询统计"
+                                       << "pmSale"
+                                       << "整张销售送货单利润统计" << QStringList{"mmBillLR"};
+    QTest::newRow("销售查询统计/每月按商品") << 2 << "查询统计"
+                                             << "pmSale>每月商品销售送货统计"
+                                             << "按商品统计" << QStringList{"mmMonthSale"};
+    QTest::newRow("采购查询统计") << 3 << "查询统计"
+                                  << "pmBuy"
+                                  << "采购进货退货统计" << QStringList{"mmCKCount"};
+    QTest::newRow("仓库查询统计") << 4 << "查询统计"
+                                  << "pmStock"
+                                  << "往来单位出入明细表" << QStringList{"mmInOutDetailByUnit"};
+    QTest::newRow("销售报表行") << 2 << "客户应收款统计表"
+                                << ""
+                                << "" << QStringList{"mmYs"};
+    QTest::newRow("销售报表行/每日按整单") << 2 << "每日商品销售统计"
+                                           << "pmPeriod"
+                                           << "按整单统计" << QStringList{"mmDaySaleBill"};
+    QTest::newRow("销售报表行/年终按商品") << 2 << "年终商品销售统计"
+                                           << "pmPeriod"
+                                           << "按商品统计" << QStringList{"mmYearSale"};
+    QTest::newRow("按经手人") << 2 << "按经手人统计销售报表"
+                              << ""
+                              << "" << QStringList{"mmEmpSum"};
+    QTest::newRow("采购报表行") << 3 << "供应商应付款统计报表"
+                                << ""
+                                << "" << QStringList{"mmYf"};
+    QTest::newRow("仓库报表行") << 4 << "库存进出存汇总表"
+                                << ""
+                                << "" << QStringList{"mmJXCSUM"};
   }
   void actsThroughTheMenuItems() {
     QFETCH(int, tab);
@@ -198,15 +224,30 @@ class TestHomePage : public QObject {
     QTest::addColumn<QString>("popup");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("message");
-    QTest::newRow("销售送货单") << 2 << "销售送货单" << "" << "" << true;
-    QTest::newRow("录销售单") << 0 << "录销售单" << "" << "" << true;
-    QTest::newRow("客户应收款统计表 row") << 2 << "客户应收款统计表" << "" << "" << true;
-    QTest::newRow("pop-up entry") << 2 << "查询统计" << "pmSale" << "客户应收款统计" << true;
-    QTest::newRow("pop-up period entry")
-        << 2 << "查询统计" << "pmSale>每日商品销售送货统计" << "按整单统计" << true;
-    QTest::newRow("dictionary entry") << 1 << "类型设置" << "pmType" << "商品颜色设置" << true;
-    QTest::newRow("按客户统计 row, silent") << 2 << "按客户统计销售报表" << "" << "" << false;
-    QTest::newRow("period row, silent") << 2 << "每日商品销售统计" << "" << "" << false;
+    QTest::newRow("销售送货单") << 2 << "销售送货单"
+                                << ""
+                                << "" << true;
+    QTest::newRow("录销售单") << 0 << "录销售单"
+                              << ""
+                              << "" << true;
+    QTest::newRow("客户应收款统计表 row") << 2 << "客户应收款统计表"
+                                          << ""
+                                          << "" << true;
+    QTest::newRow("pop-up entry") << 2 << "查询统计"
+                                  << "pmSale"
+                                  << "客户应收款统计" << true;
+    QTest::newRow("pop-up period entry") << 2 << "查询统计"
+                                         << "pmSale>每日商品销售送货统计"
+                                         << "按整单统计" << true;
+    QTest::newRow("dictionary entry") << 1 << "类型设置"
+                                      << "pmType"
+                                      << "商品颜色设置" << true;
+    QTest::newRow("按客户统计 row, silent") << 2 << "按客户统计销售报表"
+                                            << ""
+                                            << "" << false;
+    QTest::newRow("period row, silent") << 2 << "每日商品销售统计"
+                                        << ""
+                                        << "" << false;
   }
   void disabledItems() {
     QFETCH(int, tab);

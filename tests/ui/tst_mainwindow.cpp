@@ -1,15 +1,14 @@
-#include <QtTest>
-
 #include <QAction>
 #include <QCheckBox>
-#include <QStatusBar>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
+#include <QtTest>
 
 #include "app/AboutDialog.h"
 #include "app/Application.h"
@@ -133,9 +132,9 @@ class TestMainWindow : public QObject {
     test::addTestPages(r, rec, {"TfrmZlSp", "TfrmDaySale"});
     r.dialog("TfrmGroup", [](const PageEnv&) {});
     r.command("mmClose", [](const PageEnv&) {});
-    const QStringList enabled = {"mmSpInfo", "mmDaySaleReport", "mmDaySale", "mmColor",
-                                 "mmPinPai", "mmSpKG",   "mmDW",  "mmMoneyType",
-                                 "mmShType", "mmCarNO", "mmOutType", "mmInType", "mmClose"};
+    const QStringList enabled = {
+        "mmSpInfo",    "mmDaySaleReport", "mmDaySale", "mmColor",   "mmPinPai", "mmSpKG", "mmDW",
+        "mmMoneyType", "mmShType",        "mmCarNO",   "mmOutType", "mmInType", "mmClose"};
     TfrmMain main(test::plainContext(), r);
     for (const data::MenuItem& m : data::mainMenu()) {
       if (m.action == data::MenuAction::Separator) continue;
@@ -180,8 +179,7 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("active");
     QTest::addColumn<bool>("stripVisible");
     QTest::newRow("middle of home and two, double click") << 2 << 1 << false << kHome << true;
-    QTest::newRow("middle of three pages, double click")
-        << 3 << 2 << false << kCaptions[0] << true;
+    QTest::newRow("middle of three pages, double click") << 3 << 2 << false << kCaptions[0] << true;
     QTest::newRow("middle of three pages, by itself") << 3 << 2 << true << kCaptions[0] << true;
     QTest::newRow("last of three pages, by itself") << 3 << 3 << true << kCaptions[1] << true;
     QTest::newRow("the only page, double click") << 1 << 1 << false << kHome << false;
@@ -338,7 +336,8 @@ class TestMainWindow : public QObject {
     TfrmMain main(test::plainContext(), test::registryWithEverything(rec));
     main.show();
     choose(main, "mmSpInfo");
-    ModalDriver<TfrmClose> driver([&](TfrmClose* d) { d->findChild<QPushButton*>(button)->click(); });
+    ModalDriver<TfrmClose> driver(
+        [&](TfrmClose* d) { d->findChild<QPushButton*>(button)->click(); });
     QVERIFY(!main.restartRequested());
     choose(main, "N9");
     QVERIFY(driver.fired());
@@ -374,8 +373,8 @@ class TestMainWindow : public QObject {
     QVERIFY2(guide.open(QIODevice::ReadOnly), qPrintable(guide.fileName()));
     const QString html = QString::fromUtf8(guide.readAll());
     QVERIFY(html.contains("操作说明"));
-    for (const char* topic : {"选择账套", "登录", "基础资料", "采购", "销售", "库存", "收款",
-                              "报表", "备份"})
+    for (const char* topic :
+         {"选择账套", "登录", "基础资料", "采购", "销售", "库存", "收款", "报表", "备份"})
       QVERIFY2(html.contains(QString::fromUtf8(topic)), topic);
   }
 
@@ -393,8 +392,8 @@ class TestMainWindow : public QObject {
         << true << true << false << false << QStringList{"TfrmShowStockWarning"};
     QTest::newRow("warning without rows") << true << false << false << false << QStringList();
     QTest::newRow("tips, not ticked") << false << false << true << false << QStringList{"提示"};
-    QTest::newRow("tips, ticked")
-        << false << false << true << true << QStringList({"提示", "HelpTip=0"});
+    QTest::newRow("tips, ticked") << false << false << true << true
+                                  << QStringList({"提示", "HelpTip=0"});
     QTest::newRow("both") << true << true << true << false
                           << QStringList({"TfrmShowStockWarning", "提示"});
   }

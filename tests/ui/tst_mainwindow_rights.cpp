@@ -1,8 +1,7 @@
-#include <QtTest>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenuBar>
+#include <QtTest>
 
 #include "app/Application.h"
 #include "app/HomePage.h"

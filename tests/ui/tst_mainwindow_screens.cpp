@@ -1,8 +1,8 @@
-#include <QtTest>
-
+#include <QAction>
 #include <QDir>
 #include <QFontInfo>
 #include <QTabWidget>
+#include <QtTest>
 
 #include "app/AboutDialog.h"
 #include "app/Application.h"
@@ -67,6 +67,21 @@ class TestMainWindowScreens : public QObject {
       const QString file = screenshotDir() + QString("/main_home_%1.png").arg(i);
       QVERIFY2(shot.save(file), qPrintable(file));
     }
+  }
+
+  // With pages open the tab strip shows above them.
+  void mainWindowWithPages() {
+    test::Recorder rec;
+    TfrmMain main(test::plainContext(), test::registryWithEverything(rec));
+    main.resize(1280, 800);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    for (const char* item : {"mmSpInfo", "mmSXCH", "mmViewStock"}) main.menuAction(item)->trigger();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QImage shot = main.grab().toImage();
+    QVERIFY(drawn(shot));
+    QVERIFY(shot.save(screenshotDir() + "/main_pages.png"));
   }
 
   void smallWindows() {

@@ -9,13 +9,20 @@ class TestVersion : public QObject {
   void majorMinor_data() {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("majorMinor");
-    QTest::newRow("three parts") << "1.0.0" << "1.0";
-    QTest::newRow("four parts") << "2.13.4.7" << "2.13";
-    QTest::newRow("two parts") << "3.5" << "3.5";
-    QTest::newRow("leading zeros") << "01.02.3" << "1.2";
-    QTest::newRow("one part") << "3" << "";
-    QTest::newRow("not numbers") << "a.b.c" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("three parts") << "1.0.0"
+                                 << "1.0";
+    QTest::newRow("four parts") << "2.13.4.7"
+                                << "2.13";
+    QTest::newRow("two parts") << "3.5"
+                               << "3.5";
+    QTest::newRow("leading zeros") << "01.02.3"
+                                   << "1.2";
+    QTest::newRow("one part") << "3"
+                              << "";
+    QTest::newRow("not numbers") << "a.b.c"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void majorMinor() {
     QFETCH(QString, version);
