@@ -1,0 +1,93 @@
+#include "masterdata/EmployeeChooser.h"
+
+#include "data/Tdm.h"
+#include "forms/base/InputDialogs.h"
+#include "forms/base/QueryModel.h"
+
+namespace qm::ui {
+
+namespace {
+
+MasterChooser::Config employeeChooserConfig() {
+  return {QStringLiteral("TfrmSelectEmp"),
+          QStringLiteral("员工选择"),
+          QStringLiteral("frmSelectEmp"),
+          QStringLiteral("ZlEmployeeClass"),
+          QStringLiteral("没有职员信息。"),
+          QStringLiteral("错误信息："),
+          {{"EMPCODE", "工号"},
+           {"EMPNAME", "姓名"},
+           {"EMPSEX", "性别"},
+           {"EMPPHONE", "电话"},
+           {"EMPADDR", "地址"},
+           {"EMPINDATE", "入职日期"},
+           {"EMPNOTE", "备注"},
+           {"EMPSTATE", "在职状态"},
+           {"INPUTDATE", "录入时间"},
+           {"LASTDATE", "最后修改时间"},
+           {"IMCODE", "拼音简码"}}};
+}
+
+// Employees in post whose code, name, phone, address or pinyin initials
+// contain the text, within the departments. (Moves to the engine's
+// employee rules once they offer the chooser's search.)
+data::QueryCondition chooserCondition(const QString& text, const QList<qint64>& classIds) {
+  data::QueryCondition c(QStringLiteral(" WHERE EMPSTATE=TRUE "));
+  if (!classIds.isEmpty()) {
+    QStringList marks;
+    for (int i = 0; i < classIds.size(); ++i) {
+      marks << QStringLiteral(":c%1").arg(i);
+      c.bind(marks.back().mid(1), db::Value(std::int64_t(classIds[i])));
+    }
+    c.add(QStringLiteral(" AND ClassID IN(") + marks.join(',') + ')');
+  }
+  if (!text.isEmpty()) {
+    c.add(
+        QStringLiteral(" AND (EmpCode LIKE :k or EmpName LIKE :k or EmpPhone LIKE :k OR "
+                       "EmpAddr LIKE :k OR IMCode LIKE :k)"));
+    c.bind("k", db::Value('%' + text + '%'));
+  }
+  return c;
+}
+
+}  // namespace
+
+TfrmSelectEmp::TfrmSelectEmp(data::Tdm& dm, QWidget* parent, const QString& searchText)
+    : MasterChooser(dm, employeeChooserConfig(), parent) {
+  start(searchText);
+}
+
+TfrmSelectEmp::~TfrmSelectEmp() = default;
+
+std::optional<EmployeeChoice> TfrmSelectEmp::pick(data::Tdm& dm, QWidget* parent,
+                                                  const QString& searchText) {
+  TfrmSelectEmp chooser(dm, parent, searchText);
+  runModal(chooser);
+  if (!chooser.FIsSelect()) return std::nullopt;
+  return chooser.choice();
+}
+
+std::unique_ptr<data::RowSource> TfrmSelectEmp::query(const QString& text,
+                                                      const QList<qint64>& classIds) {
+  return dm().openQuery(QStringLiteral("fdSelectEmp"), chooserCondition(text, classIds));
+}
+
+void TfrmSelectEmp::takeChoice(const data::Row& row, const QueryModel& m) {
+  EmployeeChoice e;
+  e.code = cellText(row, m, "EMPCODE");
+  e.name = cellText(row, m, "EMPNAME");
+  e.sex = cellText(row, m, "EMPSEX");
+  e.phone = cellText(row, m, "EMPPHONE");
+  e.address = cellText(row, m, "EMPADDR");
+  e.note = cellText(row, m, "EMPNOTE");
+  e.imCode = cellText(row, m, "IMCODE");
+  e.classId = cellText(row, m, "CLASSID").toLongLong();
+  const int c = m.columnOf(QStringLiteral("EMPINDATE"));
+  if (c >= 0 && c < static_cast<int>(row.size()))
+    if (const auto* d = std::get_if<QDate>(&row[static_cast<size_t>(c)])) e.joined = *d;
+  choice_ = e;
+}
+
+void TfrmSelectEmp::runNewRecordDialog() {}
+
+}  // namespace qm::ui

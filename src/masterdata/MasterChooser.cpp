@@ -1,0 +1,231 @@
+#include "masterdata/MasterChooser.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/Messages.h"
+#include "data/Tdm.h"
+#include "db/Database.h"
+#include "forms/base/GridSupport.h"
+#include "forms/base/QueryModel.h"
+#include "masterdata/ClassTreeView.h"
+
+namespace qm::ui {
+
+namespace {
+
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setMinimumSize(90, 30);
+  return b;
+}
+
+QString failureOf(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
+  return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+QString cellText(const data::Row& row, const QueryModel& model, const QString& field) {
+  const int c = model.columnOf(field);
+  if (c < 0 || c >= static_cast<int>(row.size())) return {};
+  return db::valueToText(row[static_cast<size_t>(c)]).trimmed();
+}
+
+MasterChooser::MasterChooser(data::Tdm& dm, Config config, QWidget* parent)
+    : TfrmBase(parent), dm_(dm), config_(std::move(config)) {
+  setObjectName(config_.objectName);
+  setWindowTitle(config_.caption);
+
+  tree_ = new ClassTreeView(dm_, config_.classTable, this);
+  tree_->setObjectName(QStringLiteral("tvClass"));
+  tree_->setMinimumWidth(170);
+
+  edtSearch_ = new QLineEdit(this);
+  edtSearch_->setObjectName(QStringLiteral("edtSearch"));
+  edtSearch_->setPlaceholderText(kChooserSearchHint);
+  edtSearch_->setMinimumHeight(26);
+  edtSearch_->installEventFilter(this);
+  FormBehaviour::keepEnter(edtSearch_);
+  connect(edtSearch_, &QLineEdit::returnPressed, this, [this] { search(edtSearch_->text()); });
+
+  model_ = new QueryModel(this);
+  grid_ = new QTableView(this);
+  grid_->setObjectName(QStringLiteral("DBGrid1"));
+  grid_->setModel(model_);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setAlternatingRowColors(true);
+  grid_->setTabKeyNavigation(false);
+  grid_->verticalHeader()->hide();
+  grid_->verticalHeader()->setDefaultSectionSize(22);
+  grid_->horizontalHeader()->setHighlightSections(false);
+  grid_->horizontalHeader()->setSectionsMovable(true);
+  grid_->installEventFilter(this);
+  FormBehaviour::keepEnter(grid_);
+  connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) choose();
+  });
+
+  btnSelect_ = commandButton(this, "btnSelect", QStringLiteral("选择"));
+  btnSelect_->setStyleSheet(QStringLiteral("color: red;"));
+  btnAdd_ = commandButton(this, "btnAdd", QStringLiteral("新增"));
+  btnClose_ = commandButton(this, "btnClose", QStringLiteral("关闭"));
+  connect(btnSelect_, &QPushButton::clicked, this, &MasterChooser::choose);
+  connect(btnAdd_, &QPushButton::clicked, this, &MasterChooser::addRecord);
+  connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* searchRow = new QHBoxLayout;
+  auto* lblSearch = new QLabel(QStringLiteral("快速查找："), this);
+  searchRow->addWidget(lblSearch);
+  searchRow->addWidget(edtSearch_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnSelect_);
+  buttons->addWidget(btnAdd_);
+  buttons->addWidget(btnClose_);
+  auto* right = new QVBoxLayout;
+  right->addLayout(searchRow);
+  right->addWidget(grid_, 1);
+  right->addLayout(buttons);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSpacing(8);
+  layout->addWidget(tree_);
+  layout->addLayout(right, 1);
+  resize(900, 520);
+
+  connect(tree_, &ClassTreeView::classFilterChanged, this, &MasterChooser::classChosen);
+}
+
+MasterChooser::~MasterChooser() = default;
+
+void MasterChooser::start(const QString& searchText) {
+  const QString text = searchText.trimmed();
+  edtSearch_->setText(text == kChooserSearchHint ? QString() : text);
+  text_ = edtSearch_->text().trimmed();
+  // Loading the tree selects its root, which lists everything (or the
+  // search); when the tree cannot be read the list is loaded all the same.
+  if (!tree_->loadClassTree() || !model_->isOpen()) load();
+  grid_->setFocus();
+}
+
+QString MasterChooser::searchText() const { return edtSearch_->text().trimmed(); }
+
+QStringList MasterChooser::codes() const {
+  QStringList out;
+  if (config_.columns.empty()) return out;
+  for (int r = 0; r < model_->rowCount(); ++r)
+    out << cellText(model_->rowValues(r), *model_, config_.columns.front().field);
+  return out;
+}
+
+void MasterChooser::selectRow(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  grid_->selectRow(row);
+  grid_->setCurrentIndex(
+      model_->index(row, grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0));
+}
+
+void MasterChooser::search(const QString& text) {
+  const QString t = text.trimmed();
+  if (edtSearch_->text() != text) edtSearch_->setText(t == kChooserSearchHint ? QString() : t);
+  text_ = t == kChooserSearchHint ? QString() : t;
+  load();
+}
+
+void MasterChooser::reload() { load(); }
+
+void MasterChooser::classChosen() {
+  classIds_ = tree_->selectedClassWithDescendants();
+  load();
+}
+
+void MasterChooser::load() {
+  try {
+    model_->open(query(text_, classIds_), dm_.fetchPolicy(), DisplayFormats::of(dm_.settings()));
+  } catch (const std::exception& e) {
+    model_->close();
+    ShowInfo(config_.loadFailure + failureOf(e));
+    return;
+  }
+  applyColumns();
+  if (model_->rowCount() > 0) selectRow(0);
+}
+
+void MasterChooser::applyColumns() {
+  QHeaderView* header = grid_->horizontalHeader();
+  // Fixed columns in their order, the rest of the query's columns hidden.
+  for (int c = 0; c < model_->columnCount(); ++c) grid_->setColumnHidden(c, true);
+  int visual = 0;
+  for (const Column& col : config_.columns) {
+    const int c = model_->columnOf(col.field);
+    if (c < 0) continue;
+    model_->setHeaderData(c, Qt::Horizontal, col.caption, Qt::DisplayRole);
+    grid_->setColumnHidden(c, false);
+    header->moveSection(header->visualIndex(c), visual++);
+  }
+  if (!layoutRestored_) {
+    layoutRestored_ = true;
+    GetDBGridCol(dm_.AppDir(), config_.layoutName, header, model_->isOpen());
+  }
+}
+
+void MasterChooser::choose() {
+  if (model_->rowCount() == 0) {
+    ShowWarning(config_.emptyMessage);
+    return;
+  }
+  const QModelIndex current = grid_->currentIndex();
+  const int row = current.isValid() ? current.row() : 0;
+  takeChoice(model_->rowValues(row), *model_);
+  isSelect_ = true;
+  accept();
+}
+
+void MasterChooser::addRecord() {
+  runNewRecordDialog();
+  edtSearch_->clear();
+  text_.clear();
+  if (!tree_->rootSelected()) {
+    const QSignalBlocker quiet(tree_);
+    tree_->selectRoot();
+  }
+  classIds_.clear();
+  load();
+}
+
+void MasterChooser::done(int result) {
+  SaveDBGridCol(dm_.AppDir(), config_.layoutName, grid_->horizontalHeader(), model_->isOpen());
+  TfrmBase::done(result);
+}
+
+bool MasterChooser::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == edtSearch_ && key->key() == Qt::Key_Down) {
+      // Down leaves the search for the list; the box shows its hint again.
+      edtSearch_->clear();
+      grid_->setFocus();
+      if (!grid_->currentIndex().isValid()) selectRow(0);
+      return true;
+    }
+    if (watched == grid_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      choose();
+      return true;
+    }
+  }
+  return TfrmBase::eventFilter(watched, event);
+}
+
+}  // namespace qm::ui
