@@ -1,0 +1,61 @@
+#pragma once
+// The goods chooser (TfrmSelectSp): what it offers (goods in use only), its
+// search over code, name, specification, barcode, pinyin initials, note,
+// brand and colour, the price columns each bill type shows, and the stock of
+// a goods item in the caller's warehouse (FCKName).
+//
+// Usage:
+//   dm.openQuery("fdSelectSP", goodsChooserSearch(typedText));
+//   dm.openQuery("fdSelectSP", goodsChooserCondition(tree, selectedClassId));
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/Money.h"
+#include "data/NamedQueries.h"
+#include "db/Database.h"
+#include "masterdata/ClassTrees.h"
+#include "masterdata/Goods.h"
+
+namespace qm::masterdata {
+
+// The named query of the chooser.
+inline const QString kGoodsChooserQuery = QStringLiteral("fdSelectSP");
+
+// " WHERE SpState=TRUE " and, for a class other than the root (0),
+// " AND CLASSID IN (…)" over the class and its descendants.
+data::QueryCondition goodsChooserCondition(const ClassTree& tree, std::int64_t classId = 0);
+// " WHERE SpState=TRUE " + " AND (SpCode LIKE :key OR SpName LIKE :key OR
+// SpKg LIKE :key OR SpSn LIKE :key OR UPPER(IMCode) LIKE UPPER(:key) OR
+// SpNote LIKE :key OR SpPinPai LIKE :key OR SpColor LIKE :key)" with the
+// trimmed text between "%" bound as :key. An empty text gives the whole
+// list of goods in use. The class filter is not combined with the search.
+data::QueryCondition goodsChooserSearch(const QString& text);
+
+// The search run through the engine, for callers without a model (a bill's
+// barcode scan, tools, the benchmark): the goods offered for the text, in
+// the database's order.
+std::vector<Goods> searchGoodsForChooser(db::Connection& conn, const QString& text);
+
+// Which price column the chooser shows for a bill type: "预设入库价" for
+// JH, RK, PD, DB, SC, LT, TH and LR; "预设出库价" for XS, CK and XT; neither
+// for any other code (report filters pass "").
+struct ChooserPriceColumns {
+  bool inPrice = false;
+  bool outPrice = false;
+};
+ChooserPriceColumns goodsChooserPriceColumns(const QString& billType);
+
+// The quantity of the goods item in the warehouse (STOCKINFO.SPQTY), or
+// nullopt without a stock row (the chooser shows "0").
+std::optional<Money> goodsStockIn(db::Connection& conn, const QString& warehouse,
+                                  const QString& code);
+
+inline const QString kGoodsChooserHint =
+    QStringLiteral("输入编码、名称、规格、条码、拼音码等关键字按回车键搜索");
+inline const QString kGoodsChooserNoRows = QStringLiteral("没有商品信息。");
+inline const QString kGoodsChooserStockLabel = QStringLiteral("当前仓库该商品库存数量：");
+
+}  // namespace qm::masterdata

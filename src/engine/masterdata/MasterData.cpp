@@ -1,0 +1,63 @@
+#include "masterdata/MasterData.h"
+
+#include <algorithm>
+
+namespace qm::masterdata {
+
+MasterDataError::MasterDataError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+QString stampText(const QDateTime& at) {
+  return at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString stampNow(const SaveContext& ctx) {
+  return stampText(ctx.now.isValid() ? ctx.now : QDateTime::currentDateTime());
+}
+
+int formatDecimals(const QString& format) {
+  const QString first = format.section(QLatin1Char(';'), 0, 0);
+  const int dot = first.indexOf(QLatin1Char('.'));
+  if (dot < 0) return 0;
+  int n = 0;
+  for (int i = dot + 1; i < first.size(); ++i) {
+    const QChar c = first.at(i);
+    if (c == QLatin1Char('0') || c == QLatin1Char('#'))
+      ++n;
+    else
+      break;
+  }
+  return std::min(n, Money::kDecimals);
+}
+
+Money roundToFormat(Money value, const QString& format) {
+  return value.rounded(formatDecimals(format));
+}
+
+data::QueryCondition searchCondition(const std::vector<SearchField>& fields, const QString& column,
+                                     const QString& text, bool exact) {
+  const SearchField* field = nullptr;
+  for (const SearchField& f : fields)
+    if (f.column.compare(column, Qt::CaseInsensitive) == 0) field = &f;
+  if (!field) throw std::invalid_argument("not a search field: " + column.toStdString());
+  const QString key = text.trimmed();
+  if (key.isEmpty()) return {};
+  if (exact) {
+    data::QueryCondition c(QStringLiteral(" WHERE ") + field->column + QStringLiteral(" = :key"));
+    c.bind(QStringLiteral("key"), key);
+    return c;
+  }
+  data::QueryCondition c(QStringLiteral(" WHERE ") + field->column + QStringLiteral(" LIKE :key"));
+  c.bind(QStringLiteral("key"), QLatin1Char('%') + key + QLatin1Char('%'));
+  return c;
+}
+
+data::QueryCondition onlyInUse(const data::QueryCondition& condition, const QString& stateColumn) {
+  data::QueryCondition c(condition.text().trimmed().isEmpty() ? QStringLiteral(" WHERE 1=1 ")
+                                                              : condition.text());
+  for (const auto& [name, value] : condition.params()) c.bind(name, value);
+  c.add(QStringLiteral(" AND ") + stateColumn + QStringLiteral("=true"));
+  return c;
+}
+
+}  // namespace qm::masterdata

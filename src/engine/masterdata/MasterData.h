@@ -1,0 +1,111 @@
+#pragma once
+// What the master-data rules share: the failure type of their own refusals,
+// the fault a check hands back to its dialog, the outcome of deletes, the
+// scope of batch commands, the time stamps written on every save, rounding
+// by a display format, and the search bar of the list pages.
+//
+// Every function of this folder runs one transaction per user action on the
+// connection it is given and lets db::DbError reach the caller (the dialog
+// shows "提示：" or "错误：" followed by its text()).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "common/Money.h"
+#include "data/NamedQueries.h"
+
+namespace qm::masterdata {
+
+// A refusal of the rules that is not a database failure (no automatic code
+// could be made, a batch without rows). `message()` is ready for the
+// operator.
+class MasterDataError : public std::runtime_error {
+ public:
+  explicit MasterDataError(const QString& message);
+  const QString& message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+// A fault found by a dialog's check: the warning to show and the column of
+// the field to focus ("SPNAME", "CLASSID", …; the column names of the
+// record's table, upper case). `selectText`: the field's text is selected
+// (duplicate codes and names).
+struct InputProblem {
+  QString message;
+  QString field;
+  bool selectText = false;
+};
+
+enum class EditMode { New, Change };
+
+// Who saves and how values are rounded: filled by the dialog from the data
+// module (CurUserName, the FloatSet formats).
+struct SaveContext {
+  QString operatorName;
+  QString priceFormat = QStringLiteral("0.00");  // PriceSet: goods prices
+  QString countFormat = QStringLiteral("0.00");  // CountSet: stock limits
+  QString moneyFormat = QStringLiteral("0.00");  // MoneySet: opening balances
+  QDateTime now;  // stamp of INPUTDATE/LASTDATE; invalid = the current time
+};
+
+// The stamp text written into INPUTDATE and LASTDATE: "yyyy-MM-dd hh:mm:ss".
+QString stampText(const QDateTime& at);
+// stampText of ctx.now, or of the current time when it is not set.
+QString stampNow(const SaveContext& ctx);
+
+// The number of decimals a display format shows ("0.00" 2, "0." 0,
+// "#,##0.####" 4; the first section decides) and the value rounded to them
+// half away from zero.
+int formatDecimals(const QString& format);
+Money roundToFormat(Money value, const QString& format);
+
+// Outcome of deleting one record.
+enum class DeleteOutcome {
+  Deleted,
+  InUse,    // a referring table uses the code: nothing deleted
+  Missing,  // no such record (deleted meanwhile): nothing deleted
+};
+
+// Outcome of a batch delete: the codes deleted and the codes refused
+// because they are in use, each in the order given.
+struct BatchDeleteResult {
+  QStringList deleted;
+  QStringList refused;
+};
+
+// The rows a batch command acts on.
+enum class BatchScope {
+  // The rows marked in the grid ("批量选择" ticked): one statement whose
+  // codes are bound as parameters (WHERE code IN (?, ?, …)).
+  MarkedRows,
+  // Every row the list shows (not ticked): the statement runs once per row,
+  // in the order given.
+  AllRows,
+};
+
+// One entry of a page's search-field box: caption shown, column searched.
+struct SearchField {
+  QString caption;
+  QString column;
+};
+
+// The clause of the search bar for `column` (which must be one of
+// `fields`; std::invalid_argument otherwise) and the trimmed text: empty
+// text gives an empty condition (all rows); exact gives
+// " WHERE column = :key", otherwise " WHERE column LIKE :key" with "%"
+// before and after the text. The text is always a parameter.
+data::QueryCondition searchCondition(const std::vector<SearchField>& fields, const QString& column,
+                                     const QString& text, bool exact);
+
+// The condition with " AND <stateColumn>=TRUE" added, starting from
+// " WHERE 1=1 " when it is empty: the goods list with "不显示已停用商品".
+// `stateColumn` comes from code (SPSTATE, CUSSTATE, …), never from the user.
+data::QueryCondition onlyInUse(const data::QueryCondition& condition, const QString& stateColumn);
+
+}  // namespace qm::masterdata
