@@ -50,6 +50,9 @@ class ClassTreeView : public QWidget {
   ~ClassTreeView() override;
 
   const QString& classTable() const { return classTable_; }
+  // Another class table (the class dialog is made before it knows it);
+  // takes effect at the next loadClassTree().
+  void setClassTable(const QString& classTable) { classTable_ = classTable.trimmed(); }
   // The data table whose CLASSID refers to the class table (ZlSpInfo, …).
   QString dataTable() const;
   QTreeWidget* tree() const { return tree_; }

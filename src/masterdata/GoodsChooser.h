@@ -40,6 +40,7 @@ namespace qm::ui {
 
 class ClassTreeView;
 class GoodsChooserModel;
+struct GoodsChooserFilter;
 
 // One chosen goods item, as the caller copies it into a bill line.
 struct ChosenGoods {
@@ -116,7 +117,8 @@ class TfrmSelectSp : public TfrmBase {
   int markedCount() const;
   // The codes of the rows shown, in order.
   QStringList shownCodes() const;
-  bool isHintShown() const { return hintShown_; }
+  // The empty search box shows the grey hint.
+  bool isHintShown() const;
 
  public slots:
   // Enter in the search box: searches the text (the hint or an empty text
@@ -140,8 +142,7 @@ class TfrmSelectSp : public TfrmBase {
 
  private:
   void buildLayout();
-  void showHint(bool show);
-  void loadSearch(const QString& text);
+  void loadRows(const GoodsChooserFilter& filter);
   void afterLoad();
   void showStockOf(int row);
   void applyPriceColumns();
@@ -150,7 +151,7 @@ class TfrmSelectSp : public TfrmBase {
   QString billKind_;
   QString initialSearch_;
   QString barcode_;
-  bool hintShown_ = false;
+  bool suppressClassLoad_ = false;
   GoodsChooserModel* model_ = nullptr;
   ClassTreeView* tree_ = nullptr;
   QLineEdit* edtSearch_ = nullptr;

@@ -1,0 +1,193 @@
+#include "masterdata/ClassTreeView.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <map>
+
+#include "app/Messages.h"
+#include "data/Tdm.h"
+#include "masterdata/ClassDialogs.h"
+
+namespace qm::ui {
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole + 1;
+
+}  // namespace
+
+ClassTreeView::ClassTreeView(data::Tdm& dm, const QString& classTable, QWidget* parent)
+    : QWidget(parent), dm_(dm), classTable_(classTable.trimmed()) {
+  setObjectName(QStringLiteral("tvClass"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  hint_ = new QLabel(this);
+  hint_->setObjectName(QStringLiteral("lblClassHint"));
+  hint_->setStyleSheet(QStringLiteral("color: gray;"));
+  hint_->setWordWrap(true);
+  hint_->hide();
+  layout->addWidget(hint_);
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName(QStringLiteral("TreeView"));
+  tree_->setHeaderHidden(true);
+  tree_->setColumnCount(1);
+  tree_->setUniformRowHeights(true);
+  tree_->setStyleSheet(QStringLiteral("QTreeView::item { height: 22px; }"));
+  tree_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  tree_->installEventFilter(this);
+  layout->addWidget(tree_);
+
+  popup_ = new QMenu(this);
+  actRefresh_ = popup_->addAction(QStringLiteral("刷新类别"));
+  actRefresh_->setObjectName(QStringLiteral("mmRefreshClass"));
+  connect(actRefresh_, &QAction::triggered, this, [this] { loadClassTree(); });
+
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
+    if (!loading_) emitFilterChange();
+  });
+  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    if (auto id = classIdOf(item)) emit classActivated(*id);
+  });
+}
+
+ClassTreeView::~ClassTreeView() = default;
+
+QString ClassTreeView::dataTable() const { return classDataTable(classTable_); }
+
+void ClassTreeView::setRefreshCaption(const QString& caption) { actRefresh_->setText(caption); }
+
+void ClassTreeView::setHint(const QString& hint) {
+  hint_->setText(hint);
+  hint_->setVisible(!hint.isEmpty());
+}
+
+QTreeWidgetItem* ClassTreeView::rootItem() const { return tree_->topLevelItem(0); }
+
+std::optional<qint64> ClassTreeView::classIdOf(const QTreeWidgetItem* item) {
+  if (!item) return std::nullopt;
+  const QVariant v = item->data(0, kIdRole);
+  if (!v.isValid()) return std::nullopt;
+  return v.toLongLong();
+}
+
+bool ClassTreeView::hasSelection() const { return tree_->currentItem() != nullptr; }
+
+bool ClassTreeView::rootSelected() const {
+  return tree_->currentItem() && tree_->currentItem() == rootItem();
+}
+
+std::optional<qint64> ClassTreeView::selectedClassId() const {
+  return classIdOf(tree_->currentItem());
+}
+
+QString ClassTreeView::selectedClassName() const {
+  return selectedClassId() ? tree_->currentItem()->text(0) : QString();
+}
+
+QString ClassTreeView::selectedClassReference() const {
+  const auto id = selectedClassId();
+  if (!id) return {};
+  return QString::number(*id) + QLatin1Char(')') + tree_->currentItem()->text(0);
+}
+
+QList<qint64> ClassTreeView::selectedClassWithDescendants() const {
+  QList<qint64> ids;
+  QTreeWidgetItem* start = tree_->currentItem();
+  if (!classIdOf(start)) return ids;
+  // Depth first: the class, then each child with all of its own.
+  std::vector<QTreeWidgetItem*> stack{start};
+  while (!stack.empty()) {
+    QTreeWidgetItem* item = stack.back();
+    stack.pop_back();
+    if (auto id = classIdOf(item)) ids.append(*id);
+    for (int i = item->childCount() - 1; i >= 0; --i) stack.push_back(item->child(i));
+  }
+  return ids;
+}
+
+QString ClassTreeView::classFilterClause() const {
+  const QList<qint64> ids = selectedClassWithDescendants();
+  if (ids.isEmpty()) return {};
+  QStringList parts;
+  parts.reserve(ids.size());
+  for (qint64 id : ids) parts.append(QString::number(id));
+  return QStringLiteral(" WHERE CLASSID IN(") + parts.join(QLatin1Char(',')) + QStringLiteral(")");
+}
+
+void ClassTreeView::selectRoot() {
+  if (QTreeWidgetItem* root = rootItem()) tree_->setCurrentItem(root);
+}
+
+QTreeWidgetItem* ClassTreeView::itemOf(qint64 id) const {
+  QTreeWidgetItemIterator it(tree_);
+  for (; *it; ++it)
+    if (classIdOf(*it) == id) return *it;
+  return nullptr;
+}
+
+bool ClassTreeView::selectClass(qint64 id) {
+  QTreeWidgetItem* item = itemOf(id);
+  if (!item) return false;
+  tree_->setCurrentItem(item);
+  return true;
+}
+
+bool ClassTreeView::loadClassTree() {
+  std::vector<ClassNode> nodes;
+  QString failure;
+  const bool ok = readClassTable(dm_, classTable_, &nodes, &failure);
+  loading_ = true;
+  tree_->setUpdatesEnabled(false);
+  tree_->clear();
+  auto* root = new QTreeWidgetItem(tree_, QStringList{kClassRootCaption});
+  std::map<qint64, QTreeWidgetItem*> byId;
+  for (const ClassNode& n : nodes) {
+    auto parent = byId.find(n.parentId);
+    QTreeWidgetItem* under = (n.parentId != 0 && parent != byId.end()) ? parent->second : root;
+    auto* item = new QTreeWidgetItem(under, QStringList{n.name});
+    item->setData(0, kIdRole, n.id);
+    byId[n.id] = item;
+  }
+  tree_->expandAll();
+  tree_->setUpdatesEnabled(true);
+  tree_->setCurrentItem(root);
+  loading_ = false;
+  if (!ok) ShowError(failure);
+  emitFilterChange();
+  return ok;
+}
+
+void ClassTreeView::editClasses() {
+  TfrmClassSelect dialog(dm_, window());
+  dialog.ShowMe(classTable_);
+  loadClassTree();
+}
+
+void ClassTreeView::emitFilterChange() { emit classFilterChanged(); }
+
+bool ClassTreeView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tree_) {
+    if (event->type() == QEvent::ContextMenu) {
+      auto* e = static_cast<QContextMenuEvent*>(event);
+      popup_->popup(e->globalPos());
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+          classIdOf(tree_->currentItem())) {
+        emit classActivated(*classIdOf(tree_->currentItem()));
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qm::ui
