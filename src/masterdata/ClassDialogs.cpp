@@ -7,214 +7,122 @@
 
 #include "app/Messages.h"
 #include "data/Tdm.h"
+#include "db/Database.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/ClassTreeView.h"
+#include "masterdata/ClassTrees.h"
 
 namespace qm::ui {
 
-// The class-table calls of the engine. (Stand-in until the engine's class
-// tree rules are in: the same statements, with the table from the fixed
-// list and every value a parameter.)
-namespace classtree {
 namespace {
 
-enum class DeleteOutcome { Deleted, HasChildren, InUse };
+using namespace masterdata;
 
-QString knownTable(const QString& classTable) {
-  for (const char* t : {"ZLSPCLASS", "ZLCUSTOMCLASS", "ZLEMPLOYEECLASS"})
-    if (classTable.trimmed().compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
-      return QLatin1String(t);
-  throw std::invalid_argument("not a class table: " + classTable.toStdString());
-}
+// The boxes of the class routines: two buttons, the answer not used.
+void tell(const QString& text) { ShowYesNo(text, kClassTipTitle); }
 
-QString errorText(const std::exception& e) {
+QString failureText(const std::exception& e) {
   if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
   return QString::fromUtf8(e.what());
 }
 
-std::vector<ClassNode> read(data::Tdm& dm, const QString& classTable) {
-  const QString t = knownTable(classTable);
-  std::vector<ClassNode> out;
-  db::inTransaction(dm.fdCon(), [&](db::Transaction& tx) {
-    db::Statement st = tx.prepare(QStringLiteral("SELECT ID, PARENTID, CLASSNAME FROM ") + t +
-                                  QStringLiteral(" ORDER BY ID"));
-    st.execute();
-    while (st.next()) {
-      ClassNode n;
-      n.id = st.integer(0);
-      n.parentId = st.isNull(1) ? 0 : st.integer(1);
-      n.name = st.text(2).trimmed();
-      out.push_back(n);
-    }
-  });
-  return out;
+std::optional<ClassTable> tableOf(const ClassTreeView& tree) {
+  return classTableFromName(tree.classTable());
 }
 
-void add(data::Tdm& dm, const QString& classTable, qint64 parentId, const QString& name) {
-  const QString t = knownTable(classTable);
-  db::inTransaction(dm.fdCon(), [&](db::Transaction& tx) {
-    tx.exec(
-        QStringLiteral("INSERT INTO ") + t + QStringLiteral("(PARENTID, CLASSNAME) VALUES (?, ?)"),
-        {static_cast<std::int64_t>(parentId), name});
-  });
-}
-
-void rename(data::Tdm& dm, const QString& classTable, qint64 id, const QString& name) {
-  const QString t = knownTable(classTable);
-  db::inTransaction(dm.fdCon(), [&](db::Transaction& tx) {
-    tx.exec(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET CLASSNAME=? WHERE ID=?"),
-            {name, static_cast<std::int64_t>(id)});
-  });
-}
-
-DeleteOutcome remove(data::Tdm& dm, const QString& classTable, qint64 id) {
-  const QString t = knownTable(classTable);
-  const QString data = classDataTable(t);
-  return db::inTransaction(dm.fdCon(), [&](db::Transaction& tx) {
-    if (!std::holds_alternative<std::monostate>(tx.scalar(
-            QStringLiteral("SELECT FIRST 1 ID FROM ") + t + QStringLiteral(" WHERE PARENTID=?"),
-            {static_cast<std::int64_t>(id)})))
-      return DeleteOutcome::HasChildren;
-    if (!std::holds_alternative<std::monostate>(
-            tx.scalar(QStringLiteral("SELECT FIRST 1 CLASSID FROM ") + data +
-                          QStringLiteral(" WHERE CLASSID=?"),
-                      {static_cast<std::int64_t>(id)})))
-      return DeleteOutcome::InUse;
-    tx.exec(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID=?"),
-            {static_cast<std::int64_t>(id)});
-    return DeleteOutcome::Deleted;
-  });
-}
-
-}  // namespace
-}  // namespace classtree
-
-QString classDataTable(const QString& classTable) {
-  const QString t = classTable.trimmed();
-  if (t.compare(QLatin1String("ZlSpClass"), Qt::CaseInsensitive) == 0)
-    return QStringLiteral("ZlSpInfo");
-  if (t.compare(QLatin1String("ZlCustomClass"), Qt::CaseInsensitive) == 0)
-    return QStringLiteral("ZlCustom");
-  if (t.compare(QLatin1String("ZlEmployeeClass"), Qt::CaseInsensitive) == 0)
-    return QStringLiteral("ZlEmployee");
-  return {};
-}
-
-std::optional<qint64> classIdOfReference(const QString& reference) {
-  const int close = reference.indexOf(QLatin1Char(')'));
-  if (close <= 0) return std::nullopt;
-  bool ok = false;
-  const qint64 id = reference.left(close).trimmed().toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return id;
-}
-
-bool readClassTable(data::Tdm& dm, const QString& classTable, std::vector<ClassNode>* nodes,
-                    QString* failure) {
-  try {
-    *nodes = classtree::read(dm, classTable);
-    return true;
-  } catch (const std::exception& e) {
-    nodes->clear();
-    if (failure) *failure = classtree::errorText(e);
-    return false;
-  }
-}
-
-namespace {
-
-// The boxes of the class routines: two buttons, the answer not used.
-void tell(const QString& text) { ShowYesNo(text, kTitleInfo); }
-
-bool addClass(ClassTreeView& tree, qint64 parentId) {
-  const QString name =
-      InputText(QStringLiteral("增加分类"), QStringLiteral("请输入该分类下的不同名称分类："))
-          .trimmed();
+bool addClassUnder(ClassTreeView& tree, std::int64_t parentId) {
+  const auto table = tableOf(tree);
+  if (!table) return false;
+  const QString name = InputText(kAddClassCaption, kAddClassPrompt).trimmed();
   if (name.isEmpty()) return false;
   try {
-    classtree::add(tree.dm(), tree.classTable(), parentId, name);
-    return true;
+    return addClass(tree.dm().fdCon(), *table, parentId, name).has_value();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("保存失败：") + classtree::errorText(e));
+    ShowError(kSaveFailedPrefix + failureText(e));
     return false;
   }
-}
-
-QTreeWidgetItem* parentClassItem(QTreeWidgetItem* item, QTreeWidgetItem* root) {
-  QTreeWidgetItem* p = item ? item->parent() : nullptr;
-  return p == root ? nullptr : p;
 }
 
 }  // namespace
 
 bool AddSiblingClass(ClassTreeView& tree) {
   if (!tree.hasSelection()) {
-    tell(QStringLiteral("请选中一个类别再执行操作。"));
+    tell(kSelectClassForSibling);
     return false;
   }
-  if (tree.rootSelected()) {
-    tell(QStringLiteral("当前选中的是根类别。。。请新增该类别的下级分类"));
+  const auto parent = siblingParent(tree.classTreeData(), tree.selectedClassId().value_or(0));
+  if (!parent) {
+    tell(kSelectClassNotRoot);
     return false;
   }
-  QTreeWidgetItem* parent = parentClassItem(tree.tree()->currentItem(), tree.rootItem());
-  const qint64 parentId = parent ? ClassTreeView::classIdOf(parent).value_or(0) : 0;
-  return addClass(tree, parentId);
+  return addClassUnder(tree, *parent);
 }
 
 bool AddChildClass(ClassTreeView& tree) {
   if (!tree.hasSelection()) {
-    tell(QStringLiteral("请选中一个分类再执行操作。"));
+    tell(kSelectClassForChild);
     return false;
   }
-  return addClass(tree, tree.selectedClassId().value_or(0));
+  return addClassUnder(tree, tree.selectedClassId().value_or(0));
 }
 
 bool RenameClass(ClassTreeView& tree) {
   if (!tree.hasSelection()) {
-    tell(QStringLiteral("请选择一个要修改的分类"));
+    tell(kSelectClassToRename);
     return false;
   }
   if (tree.rootSelected()) {
-    tell(QStringLiteral("顶级分类，不能再修改。。。"));
+    tell(kClassRootNoRename);
     return false;
   }
+  const auto table = tableOf(tree);
+  if (!table) return false;
   const QString current = tree.selectedClassName();
-  const QString name =
-      InputText(QStringLiteral("分类修改"), QStringLiteral("请输入新的分类名称："), current)
-          .trimmed();
-  if (name.isEmpty() || name == current.trimmed()) return false;
+  const QString name = InputText(kRenameClassCaption, kRenameClassPrompt, current);
   try {
-    classtree::rename(tree.dm(), tree.classTable(), *tree.selectedClassId(), name);
+    switch (renameClass(tree.dm().fdCon(), *table, *tree.selectedClassId(), current, name)) {
+      case ClassRenameOutcome::Renamed:
+        tell(kClassRenamed);
+        return true;
+      case ClassRenameOutcome::Refused:
+        tell(kClassRootNoRename);
+        return false;
+      case ClassRenameOutcome::Unchanged:
+        return false;
+    }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("保存失败：") + classtree::errorText(e));
-    return false;
+    ShowError(kSaveFailedPrefix + failureText(e));
   }
-  tell(QStringLiteral("修改成功"));
-  return true;
+  return false;
 }
 
 bool DeleteClass(ClassTreeView& tree) {
   if (!tree.hasSelection()) {
-    tell(QStringLiteral("请选中一个待删除的分类。"));
+    tell(kSelectClassToDelete);
     return false;
   }
   if (tree.rootSelected()) {
-    tell(QStringLiteral("根类别不能再删除。"));
+    tell(kClassRootNoDelete);
     return false;
   }
+  const auto table = tableOf(tree);
+  if (!table) return false;
   try {
-    switch (classtree::remove(tree.dm(), tree.classTable(), *tree.selectedClassId())) {
-      case classtree::DeleteOutcome::HasChildren:
-        tell(QStringLiteral("删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
-        return false;
-      case classtree::DeleteOutcome::InUse:
-        tell(QStringLiteral("该分类下已有基础资料不能删除。"));
-        return false;
-      case classtree::DeleteOutcome::Deleted:
+    switch (deleteClass(tree.dm().fdCon(), *table, *tree.selectedClassId())) {
+      case ClassDeleteOutcome::Deleted:
         return true;
+      case ClassDeleteOutcome::Refused:
+        tell(kClassRootNoDelete);
+        return false;
+      case ClassDeleteOutcome::HasChildren:
+        tell(kClassHasChildren);
+        return false;
+      case ClassDeleteOutcome::InUse:
+        tell(kClassInUse);
+        return false;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + classtree::errorText(e));
+    ShowError(kDeleteClassFailedPrefix + failureText(e));
   }
   return false;
 }
@@ -277,11 +185,11 @@ int TfrmClassSelect::ShowMe(const QString& classTableName) {
 
 void TfrmClassSelect::selectClass() {
   if (!tree_->hasSelection()) {
-    tell(QStringLiteral("还没有选中类别，请点击列表中选中一个类别再点此按钮。"));
+    ShowYesNo(QStringLiteral("还没有选中类别，请点击列表中选中一个类别再点此按钮。"));
     return;
   }
   if (tree_->rootSelected()) {
-    tell(QStringLiteral("最顶级类别为系统默认，不能选择。"));
+    ShowYesNo(QStringLiteral("最顶级类别为系统默认，不能选择。"));
     return;
   }
   chosen_ = tree_->selectedClassReference();
@@ -305,7 +213,8 @@ void TfrmClassSelect::renameClass() {
 
 void TfrmClassSelect::deleteClass() {
   if (!AskYesNo(QStringLiteral("是否删除当前选中的类别？"))) return;
-  if (classDataTable(tree_->classTable()).isEmpty()) return;
+  // Only the three class tables have a data table to test.
+  if (tree_->dataTable().isEmpty()) return;
   DeleteClass(*tree_);
   tree_->loadClassTree();
 }

@@ -13,8 +13,6 @@
 // (the dialog reloads it after each).
 
 #include <QString>
-#include <optional>
-#include <vector>
 
 #include "forms/base/FormBase.h"
 
@@ -27,23 +25,6 @@ class Tdm;
 namespace qm::ui {
 
 class ClassTreeView;
-
-// One row of a class table.
-struct ClassNode {
-  qint64 id = 0;
-  qint64 parentId = 0;
-  QString name;
-};
-// The rows of a class table in ID order. False with the failure text when
-// the database fails.
-bool readClassTable(data::Tdm& dm, const QString& classTable, std::vector<ClassNode>* nodes,
-                    QString* failure);
-// The data table of a class table (ZlSpClass → ZlSpInfo, ZlCustomClass →
-// ZlCustom, ZlEmployeeClass → ZlEmployee, any case); empty for another.
-QString classDataTable(const QString& classTable);
-// The number before the first ")" of a class reference text; nullopt when
-// there is none.
-std::optional<qint64> classIdOfReference(const QString& reference);
 
 // The routines on the selection of `tree`. Each returns true when it
 // changed the class table.

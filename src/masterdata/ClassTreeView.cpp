@@ -7,10 +7,10 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <map>
 
 #include "app/Messages.h"
 #include "data/Tdm.h"
+#include "db/Database.h"
 #include "masterdata/ClassDialogs.h"
 
 namespace qm::ui {
@@ -58,7 +58,10 @@ ClassTreeView::ClassTreeView(data::Tdm& dm, const QString& classTable, QWidget* 
 
 ClassTreeView::~ClassTreeView() = default;
 
-QString ClassTreeView::dataTable() const { return classDataTable(classTable_); }
+QString ClassTreeView::dataTable() const {
+  const auto t = masterdata::classTableFromName(classTable_);
+  return t ? masterdata::classDataTable(*t) : QString();
+}
 
 void ClassTreeView::setRefreshCaption(const QString& caption) { actRefresh_->setText(caption); }
 
@@ -111,6 +114,11 @@ QList<qint64> ClassTreeView::selectedClassWithDescendants() const {
   return ids;
 }
 
+data::QueryCondition ClassTreeView::classFilter(const QString& lead) const {
+  const QList<qint64> ids = selectedClassWithDescendants();
+  return masterdata::classIdsCondition(std::vector<std::int64_t>(ids.begin(), ids.end()), lead);
+}
+
 QString ClassTreeView::classFilterClause() const {
   const QList<qint64> ids = selectedClassWithDescendants();
   if (ids.isEmpty()) return {};
@@ -139,28 +147,44 @@ bool ClassTreeView::selectClass(qint64 id) {
 }
 
 bool ClassTreeView::loadClassTree() {
-  std::vector<ClassNode> nodes;
   QString failure;
-  const bool ok = readClassTable(dm_, classTable_, &nodes, &failure);
+  masterdata::ClassTree loaded;
+  try {
+    const auto table = masterdata::classTableFromName(classTable_);
+    if (!table) throw std::invalid_argument("not a class table: " + classTable_.toStdString());
+    loaded = masterdata::loadClassTree(dm_.fdCon(), *table);
+  } catch (const db::DbError& e) {
+    failure = e.text();
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  data_ = loaded;
   loading_ = true;
   tree_->setUpdatesEnabled(false);
   tree_->clear();
-  auto* root = new QTreeWidgetItem(tree_, QStringList{kClassRootCaption});
-  std::map<qint64, QTreeWidgetItem*> byId;
-  for (const ClassNode& n : nodes) {
-    auto parent = byId.find(n.parentId);
-    QTreeWidgetItem* under = (n.parentId != 0 && parent != byId.end()) ? parent->second : root;
-    auto* item = new QTreeWidgetItem(under, QStringList{n.name});
-    item->setData(0, kIdRole, n.id);
-    byId[n.id] = item;
+  // Nodes come parent first: each one's item exists when its children come.
+  std::vector<QTreeWidgetItem*> items(static_cast<size_t>(data_.size()), nullptr);
+  items[masterdata::ClassTree::kRoot] = new QTreeWidgetItem(tree_, QStringList{kClassRootCaption});
+  std::vector<int> pending{masterdata::ClassTree::kRoot};
+  while (!pending.empty()) {
+    const int index = pending.back();
+    pending.pop_back();
+    const masterdata::ClassNode& node = data_.node(index);
+    for (int child : node.children) {
+      const masterdata::ClassNode& c = data_.node(child);
+      auto* item = new QTreeWidgetItem(items[static_cast<size_t>(index)], QStringList{c.name});
+      item->setData(0, kIdRole, static_cast<qint64>(c.id));
+      items[static_cast<size_t>(child)] = item;
+      pending.push_back(child);
+    }
   }
   tree_->expandAll();
   tree_->setUpdatesEnabled(true);
-  tree_->setCurrentItem(root);
+  tree_->setCurrentItem(items[masterdata::ClassTree::kRoot]);
   loading_ = false;
-  if (!ok) ShowError(failure);
+  if (!failure.isEmpty()) ShowError(failure);
   emitFilterChange();
-  return ok;
+  return failure.isEmpty();
 }
 
 void ClassTreeView::editClasses() {

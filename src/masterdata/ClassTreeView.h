@@ -16,8 +16,8 @@
 //   connect(btnClass, &QAbstractButton::clicked, tree, &ClassTreeView::editClasses);
 //   tree->loadClassTree();   // selects the root: the first refresh
 //
-// The ids in the clause are the class table's own integer keys, never text
-// typed by the operator.
+// The ids travel as bound parameters (classFilter()); classFilterClause()
+// spells them out for callers that want the text.
 
 #include <QList>
 #include <QString>
@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "data/NamedQueries.h"
+#include "masterdata/ClassTrees.h"
 
 class QAction;
 class QLabel;
@@ -38,8 +39,7 @@ class Tdm;
 
 namespace qm::ui {
 
-// The root's caption.
-inline const QString kClassRootCaption = QStringLiteral("所有类别");
+using masterdata::kClassRootCaption;
 
 class ClassTreeView : public QWidget {
   Q_OBJECT
@@ -53,8 +53,11 @@ class ClassTreeView : public QWidget {
   // Another class table (the class dialog is made before it knows it);
   // takes effect at the next loadClassTree().
   void setClassTable(const QString& classTable) { classTable_ = classTable.trimmed(); }
-  // The data table whose CLASSID refers to the class table (ZlSpInfo, …).
+  // The data table whose CLASSID refers to the class table (ZlSpInfo, …);
+  // empty for an unknown table.
   QString dataTable() const;
+  // The engine's tree as last loaded (the root alone before the first load).
+  const masterdata::ClassTree& classTreeData() const { return data_; }
   QTreeWidget* tree() const { return tree_; }
   data::Tdm& dm() const { return dm_; }
 
@@ -78,9 +81,11 @@ class ClassTreeView : public QWidget {
   // for the root or nothing.
   QList<qint64> selectedClassWithDescendants() const;
   // The filter of the list pages: empty for the root (or nothing),
-  // " WHERE CLASSID IN(" + ids + ")" for a class.
+  // " WHERE CLASSID IN (:c0, :c1, …)" for a class, the ids bound. `lead`
+  // replaces " WHERE " (" AND " after a chooser's own condition).
+  data::QueryCondition classFilter(const QString& lead = QStringLiteral(" WHERE ")) const;
+  // The same spelled out: " WHERE CLASSID IN(12,14,15)".
   QString classFilterClause() const;
-  data::QueryCondition classFilter() const { return data::QueryCondition(classFilterClause()); }
   // Selects the root or a class (false when that class is not in the tree).
   void selectRoot();
   bool selectClass(qint64 id);
@@ -113,6 +118,7 @@ class ClassTreeView : public QWidget {
 
   data::Tdm& dm_;
   QString classTable_;
+  masterdata::ClassTree data_;
   QLabel* hint_ = nullptr;
   QTreeWidget* tree_ = nullptr;
   QMenu* popup_ = nullptr;

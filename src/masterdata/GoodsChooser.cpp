@@ -18,32 +18,16 @@
 #include "forms/base/InputDialogs.h"
 #include "forms/base/QueryModel.h"
 #include "masterdata/ClassTreeView.h"
+#include "masterdata/EditSpDialog.h"
+#include "masterdata/GoodsChooserSearch.h"
+#include "masterdata/GoodsUiSupport.h"
 
 namespace qm::ui {
 
 // What the chooser lists: the goods in use of some classes, of a search
 // text, or of a barcode.
 struct GoodsChooserFilter {
-  enum class Kind { Classes, Search, Barcode } kind = Kind::Classes;
-  QList<qint64> classIds;  // empty: every class
-  QString text;
-  static GoodsChooserFilter byClasses(const QList<qint64>& ids) {
-    GoodsChooserFilter f;
-    f.classIds = ids;
-    return f;
-  }
-  static GoodsChooserFilter bySearch(const QString& text) {
-    GoodsChooserFilter f;
-    f.kind = Kind::Search;
-    f.text = text;
-    return f;
-  }
-  static GoodsChooserFilter byBarcode(const QString& code) {
-    GoodsChooserFilter f;
-    f.kind = Kind::Barcode;
-    f.text = code;
-    return f;
-  }
+  data::QueryCondition condition;
 };
 
 namespace {
@@ -85,55 +69,12 @@ QString goodsChooserErrorText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
-// (Stand-in for the engine's chooser query: the same rows through the
-// data module's named dataset, every value a parameter.)
-std::unique_ptr<data::RowSource> openGoodsChooserRows(data::Tdm& dm, const GoodsChooserFilter& f) {
-  data::QueryCondition c(QStringLiteral(" WHERE SpState=TRUE "));
-  switch (f.kind) {
-    case GoodsChooserFilter::Kind::Classes:
-      if (!f.classIds.isEmpty()) {
-        QStringList ids;
-        for (qint64 id : f.classIds) ids << QString::number(id);
-        c.add(QStringLiteral(" AND CLASSID IN (") + ids.join(QLatin1Char(',')) +
-              QStringLiteral(")"));
-      }
-      break;
-    case GoodsChooserFilter::Kind::Search:
-      c.add(QStringLiteral(
-          " AND (SpCode LIKE :k or SpName LIKE :k or Spkg LIKE :k OR SpSn LIKE :k OR "
-          "UPPER(IMCode) LIKE UPPER(:k) OR SPNOTE LIKE :k OR SpPinPai LIKE :k or SpColor LIKE "
-          ":k)"));
-      c.bind(QStringLiteral("k"), QStringLiteral("%") + f.text + QStringLiteral("%"));
-      break;
-    case GoodsChooserFilter::Kind::Barcode:
-      c.add(QStringLiteral(" AND SpSn=:sSN"));
-      c.bind(QStringLiteral("sSN"), f.text);
-      break;
-  }
-  return dm.openQuery(QStringLiteral("fdSelectSP"), c);
-}
-
-std::optional<Money> goodsStockQty(data::Tdm& dm, const QString& warehouse, const QString& code) {
-  std::optional<Money> out;
-  db::inTransaction(dm.fdCon(), [&](db::Transaction& tx) {
-    const db::Value v =
-        tx.scalar(QStringLiteral("Select SpQty FROM STOCKINFO WHERE CKNAME=? and SPCODE=?"),
-                  {warehouse, code});
-    if (const auto* m = std::get_if<Money>(&v)) out = *m;
-  });
-  return out;
-}
-
-void runNewGoodsDialog(data::Tdm&, QWidget*) {}
-
 }  // namespace
 
 GoodsPriceColumn priceColumnOfBillKind(const QString& billKind) {
-  const QString k = billKind.trimmed().toUpper();
-  static const QStringList in = {"JH", "RK", "PD", "DB", "SC", "LT", "TH", "LR"};
-  static const QStringList out = {"XS", "CK", "XT"};
-  if (in.contains(k)) return GoodsPriceColumn::In;
-  if (out.contains(k)) return GoodsPriceColumn::Out;
+  const masterdata::ChooserPriceColumns c = masterdata::goodsChooserPriceColumns(billKind);
+  if (c.inPrice) return GoodsPriceColumn::In;
+  if (c.outPrice) return GoodsPriceColumn::Out;
   return GoodsPriceColumn::None;
 }
 
@@ -397,7 +338,7 @@ void TfrmSelectSp::prepare(const QString& billKind) {
   setBillKind(billKind);
   FIsSelect = false;
   lblStock_->setVisible(!FCKName.trimmed().isEmpty());
-  lblStock_->setText(QStringLiteral("当前仓库该商品库存数量："));
+  lblStock_->setText(masterdata::kGoodsChooserStockLabel);
   // The tree's first selection (the root) would load every goods item;
   // a scan or an opening search loads its own rows instead.
   const bool ownRows = bIsSnScan || !initialSearch_.trimmed().isEmpty();
@@ -405,7 +346,7 @@ void TfrmSelectSp::prepare(const QString& billKind) {
   tree_->loadClassTree();
   suppressClassLoad_ = false;
   if (bIsSnScan) {
-    loadRows(GoodsChooserFilter::byBarcode(barcode_));
+    loadRows({masterdata::goodsChooserBarcode(barcode_)});
   } else if (!initialSearch_.trimmed().isEmpty()) {
     edtSearch_->setText(initialSearch_.trimmed());
     search();
@@ -432,7 +373,7 @@ void TfrmSelectSp::applyPriceColumns() {
 void TfrmSelectSp::loadRows(const GoodsChooserFilter& filter) {
   try {
     ProgressScope progress;
-    model_->load(openGoodsChooserRows(dm_, filter), dm_.fetchPolicy(),
+    model_->load(dm_.openQuery(masterdata::kGoodsChooserQuery, filter.condition), dm_.fetchPolicy(),
                  DisplayFormats::of(dm_.settings()));
   } catch (const std::exception& e) {
     ShowError(goodsChooserErrorText(e));
@@ -444,19 +385,20 @@ void TfrmSelectSp::afterLoad() {
   if (model_->rowCount() > 0) {
     grid_->setCurrentIndex(model_->index(0, 0));
   } else if (lblStock_->isVisible()) {
-    lblStock_->setText(QStringLiteral("当前仓库该商品库存数量："));
+    lblStock_->setText(masterdata::kGoodsChooserStockLabel);
   }
 }
 
 void TfrmSelectSp::loadByClass() {
   if (suppressClassLoad_) return;
-  loadRows(GoodsChooserFilter::byClasses(tree_->selectedClassWithDescendants()));
+  loadRows({masterdata::goodsChooserCondition(tree_->classTreeData(),
+                                              tree_->selectedClassId().value_or(0))});
 }
 
 void TfrmSelectSp::search() {
   const QString text = edtSearch_->text().trimmed();
-  if (text.isEmpty() || text == kGoodsSearchHint) return;
-  loadRows(GoodsChooserFilter::bySearch(text));
+  if (text.isEmpty() || text == masterdata::kGoodsChooserHint) return;
+  loadRows({masterdata::goodsChooserSearch(text)});
 }
 
 bool TfrmSelectSp::isHintShown() const { return edtSearch_->text().isEmpty(); }
@@ -520,7 +462,7 @@ bool TfrmSelectSp::currentGoods(ChosenGoods* out) const {
 
 void TfrmSelectSp::choose() {
   if (model_->rowCount() == 0) {
-    ShowWarning(QStringLiteral("没有商品信息。"));
+    ShowWarning(masterdata::kGoodsChooserNoRows);
     return;
   }
   if (model_->markedCount() == 0) {
@@ -533,7 +475,7 @@ void TfrmSelectSp::choose() {
 
 void TfrmSelectSp::selectAll() {
   if (model_->rowCount() == 0) {
-    ShowWarning(QStringLiteral("没有商品信息。"));
+    ShowWarning(masterdata::kGoodsChooserNoRows);
     return;
   }
   model_->fetchAll();
@@ -542,28 +484,35 @@ void TfrmSelectSp::selectAll() {
 
 void TfrmSelectSp::clearAll() {
   if (model_->rowCount() == 0) {
-    ShowWarning(QStringLiteral("没有商品信息。"));
+    ShowWarning(masterdata::kGoodsChooserNoRows);
     return;
   }
   model_->markAll(false);
 }
 
 void TfrmSelectSp::addGoods() {
-  runNewGoodsDialog(dm_, this);
-  tree_->selectRoot();
-  loadRows(GoodsChooserFilter::byClasses({}));
+  {
+    TfrmEditSp dialog(dm_, this);
+    emit editDialogOpened(&dialog);
+    dialog.AddRecord();
+  }
+  // The full list again (the root of the tree loads it).
+  if (tree_->rootSelected())
+    loadByClass();
+  else
+    tree_->selectRoot();
 }
 
 void TfrmSelectSp::showStockOf(int row) {
   if (FCKName.trimmed().isEmpty() || row < 0 || row >= model_->rowCount()) return;
   QString qty = QStringLiteral("0");
   try {
-    if (auto q = goodsStockQty(dm_, FCKName.trimmed(), model_->text(row, 0)))
+    if (auto q = masterdata::goodsStockIn(dm_.fdCon(), FCKName.trimmed(), model_->text(row, 0)))
       qty = q->format(DisplayFormats::of(dm_.settings()).count);
   } catch (const std::exception&) {
     // the label is a convenience: a failure leaves it at 0
   }
-  lblStock_->setText(QStringLiteral("当前仓库该商品库存数量：") + qty);
+  lblStock_->setText(masterdata::kGoodsChooserStockLabel + qty);
 }
 
 bool TfrmSelectSp::eventFilter(QObject* watched, QEvent* event) {

@@ -133,6 +133,11 @@ class TfrmSelectSp : public TfrmBase {
   void addGoods();   // "新增"
   // Marks or unmarks one row (as a click in its check box).
   void setMarked(int row, bool marked);
+ signals:
+  // The goods dialog of "新增" is about to run modally (tests drive it).
+  void editDialogOpened(QDialog* dialog);
+
+ public slots:
   // Makes `row` the current row (and shows its stock when FCKName is set).
   void setCurrentRow(int row);
 
