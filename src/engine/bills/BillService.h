@@ -63,11 +63,14 @@ inline const QString kMsgDeleteAudited = QStringLiteral("单据已审核不能�
 QString SaveNewBill(db::Transaction& tx, Bill& bill, const BillContext& ctx);
 QString SaveNewBill(db::Connection& conn, Bill& bill, const BillContext& ctx);
 
-// Stores the changes of an existing draft: the header (BILLCODE, GETEDMONEY,
-// ISPRINT, SHMAN, INPUTDATE and OPERMAN… keep their values; LASTDATE := now,
-// ISSH false, ISOVER false), then each line updated by (BILLCODE, SH) or
-// inserted. Lines deleted from the grid were removed by DeleteBillLine.
-// Refused (BillRefused) when the bill does not exist or is audited.
+// Stores the changes of an existing draft: the header as a new bill writes
+// it except BILLCODE, GETEDMONEY, ISPRINT, SHMAN and INPUTDATE, which keep
+// their values (OPERMAN := operator, LASTDATE := now, ISSH false, ISOVER
+// false); then each line updated by (BILLCODE, SH) or inserted. Lines
+// deleted from the grid were removed by DeleteBillLine. Refused
+// (BillRefused) when the bill does not exist or is audited; the check and
+// the change are one guarded UPDATE, so an audit in between is never
+// overwritten.
 void SaveEditedBill(db::Transaction& tx, Bill& bill, const BillContext& ctx);
 void SaveEditedBill(db::Connection& conn, Bill& bill, const BillContext& ctx);
 

@@ -1,0 +1,138 @@
+#include "bills/Bill.h"
+
+#include "common/Routines.h"
+#include "common/SysSet.h"
+
+namespace qm::bills {
+
+namespace {
+
+const Money kOne = Money::fromInt(1);
+
+bool has(const std::optional<Money>& v) { return v.has_value(); }
+
+}  // namespace
+
+int formatDecimals(const QString& pattern) {
+  const QString first = pattern.section(QLatin1Char(';'), 0, 0);
+  const int dot = first.indexOf(QLatin1Char('.'));
+  if (dot < 0) return 0;
+  int n = 0;
+  for (int i = dot + 1; i < first.size(); ++i) {
+    const QChar c = first.at(i);
+    if (c == QLatin1Char('0') || c == QLatin1Char('#'))
+      ++n;
+    else
+      break;
+  }
+  return n > Money::kDecimals ? Money::kDecimals : n;
+}
+
+NumberFormats NumberFormats::fromSettings(const Settings& s) {
+  NumberFormats f;
+  if (!s.PriceSet.isEmpty()) f.price = s.PriceSet;
+  if (!s.CountSet.isEmpty()) f.count = s.CountSet;
+  if (!s.MoneySet.isEmpty()) f.money = s.MoneySet;
+  return f;
+}
+
+Money NumberFormats::asPrice(Money v) const { return v.rounded(formatDecimals(price)); }
+Money NumberFormats::asCount(Money v) const { return v.rounded(formatDecimals(count)); }
+Money NumberFormats::asMoney(Money v) const { return v.rounded(formatDecimals(money)); }
+
+Money BillLine::spInMoney() const { return spQty.value_or(Money()) * spInPrice; }
+
+QString BillHeader::partnerText() const {
+  if (cusCode.isEmpty() && cusName.isEmpty()) return {};
+  return cusCode + QLatin1Char(')') + cusName;
+}
+
+void BillHeader::setPartnerText(const QString& text) {
+  cusCode = TextBefore(text, QStringLiteral(")"));
+  cusName = TextAfter(text, QStringLiteral(")"));
+}
+
+namespace {
+
+void recalcTradingLine(BillLine& l, const NumberFormats& f, bool amountTyped) {
+  if (!l.isFilled() || !has(l.spPrice) || !has(l.spQty) || !has(l.jk)) return;
+  if (amountTyped && has(l.spMoney)) {
+    if (l.spQty->isZero()) l.spQty = kOne;
+    l.jkPrice = f.asPrice(*l.spMoney / *l.spQty);
+    if (l.jk->isZero()) l.jk = kOne;
+    l.spPrice = f.asPrice(*l.jkPrice / *l.jk);
+    return;
+  }
+  l.jkPrice = f.asPrice(*l.spPrice * *l.jk);
+  l.spMoney = f.asMoney(*l.spQty * *l.jkPrice);
+}
+
+void recalcSimpleLine(BillLine& l, const NumberFormats& f, bool amountTyped) {
+  if (!l.isFilled() || !has(l.spPrice) || !has(l.spQty)) return;
+  if (amountTyped && has(l.spMoney)) {
+    if (l.spQty->isZero()) l.spQty = kOne;
+    l.spPrice = f.asPrice(*l.spMoney / *l.spQty);
+    return;
+  }
+  l.spMoney = f.asMoney(*l.spPrice * *l.spQty);
+}
+
+void recalcStocktakeLine(BillLine& l, const NumberFormats& f) {
+  if (!l.isFilled() || !has(l.spSysQty) || !has(l.spPdQty)) return;
+  l.spQty = f.asCount(*l.spPdQty - *l.spSysQty);
+}
+
+}  // namespace
+
+void recalcTotals(Bill& bill, const NumberFormats& f) {
+  const BillKindInfo& info = billKindInfo(bill.header.kind);
+  BillHeader& h = bill.header;
+  if (info.layout == LineLayout::Stocktake) return;
+  Money qty, money;
+  for (const BillLine& l : bill.lines) {
+    if (!l.isFilled() || !has(l.spPrice) || !has(l.spQty) || !has(l.spMoney)) continue;
+    qty += *l.spQty;
+    money += *l.spMoney;
+  }
+  h.billQty = f.asCount(qty);
+  h.billMoney = f.asMoney(money);
+  if (info.isBusBill) {
+    if (!info.hasDiscountAmount) h.yhMoney = Money();
+    h.ysMoney = f.asMoney(h.billMoney - h.yhMoney);
+  }
+}
+
+void recalcBill(Bill& bill, const NumberFormats& f, int typedAmountLine) {
+  const LineLayout layout = billKindInfo(bill.header.kind).layout;
+  for (int i = 0; i < static_cast<int>(bill.lines.size()); ++i) {
+    BillLine& l = bill.lines[static_cast<size_t>(i)];
+    switch (layout) {
+      case LineLayout::Trading:
+        recalcTradingLine(l, f, i == typedAmountLine);
+        break;
+      case LineLayout::Simple:
+        recalcSimpleLine(l, f, i == typedAmountLine);
+        break;
+      case LineLayout::Stocktake:
+        recalcStocktakeLine(l, f);
+        break;
+    }
+  }
+  recalcTotals(bill, f);
+}
+
+void applyWholeBillDiscount(Bill& bill, std::optional<Money> factor, const NumberFormats& f) {
+  if (billKindInfo(bill.header.kind).layout != LineLayout::Trading) return;
+  for (BillLine& l : bill.lines)
+    if (l.isFilled()) l.jk = factor;
+  recalcBill(bill, f);
+}
+
+void setDiscountAmount(Bill& bill, Money yhMoney, const NumberFormats& f) {
+  const BillKindInfo& info = billKindInfo(bill.header.kind);
+  if (!info.hasDiscountAmount) return;
+  bill.header.yhMoney = yhMoney;
+  bill.header.ysMoney = f.asMoney(bill.header.billMoney - yhMoney);
+}
+
+}  // namespace qm::bills

@@ -1,0 +1,145 @@
+#include "bills/BillChecks.h"
+
+#include "data/StockChecks.h"
+#include "db/Database.h"
+
+namespace qm::bills {
+
+namespace {
+
+bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+BillFault headerFault(BillField field, const char* column, const QString& message) {
+  return {field, 0, QString::fromLatin1(column), message};
+}
+
+// The first required cell of a filled line that is blank, as its column
+// name; empty when the line is complete.
+QString firstBlankCell(const BillLine& l, LineLayout layout) {
+  if (blank(l.spName)) return QStringLiteral("SPNAME");
+  switch (layout) {
+    case LineLayout::Trading:
+      if (!l.spPrice) return QStringLiteral("SPPRICE");
+      if (!l.spQty) return QStringLiteral("SPQTY");
+      if (!l.jk) return QStringLiteral("JK");
+      if (!l.jkPrice) return QStringLiteral("JKPRICE");
+      if (!l.spMoney) return QStringLiteral("SPMONEY");
+      break;
+    case LineLayout::Simple:
+      if (!l.spPrice) return QStringLiteral("SPPRICE");
+      if (!l.spQty) return QStringLiteral("SPQTY");
+      if (!l.spMoney) return QStringLiteral("SPMONEY");
+      break;
+    case LineLayout::Stocktake:
+      if (!l.spSysQty) return QStringLiteral("SPSYSQTY");
+      if (!l.spPdQty) return QStringLiteral("SPPDQTY");
+      if (!l.spQty) return QStringLiteral("SPQTY");
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<BillFault> checkBillForm(const Bill& bill) {
+  const BillHeader& h = bill.header;
+  const BillKindInfo& info = billKindInfo(h.kind);
+  std::vector<BillFault> faults;
+
+  if (blank(h.billCode))
+    faults.push_back(headerFault(BillField::BillCode, "BILLCODE", kMsgBillCodeBlank));
+  if (blank(h.billMan))
+    faults.push_back(headerFault(BillField::Handler, "BILLMAN", kMsgHandlerBlank));
+
+  const bool noPartner = blank(h.cusCode) && blank(h.cusName);
+  if (info.partner == PartnerRule::Customer && noPartner)
+    faults.push_back(headerFault(BillField::Partner, "CUSCODE", kMsgCustomerBlank));
+  if (info.partner == PartnerRule::Supplier && noPartner)
+    faults.push_back(headerFault(BillField::Partner, "CUSCODE", kMsgSupplierBlank));
+  if (info.requiresInOutType && blank(h.inOutType))
+    faults.push_back(headerFault(BillField::InOutType, "INOUTTYPE",
+                                 h.kind == BillKind::RK ? kMsgInTypeBlank : kMsgOutTypeBlank));
+
+  if (h.kind == BillKind::DB) {
+    if (blank(h.inCk))
+      faults.push_back(headerFault(BillField::InWarehouse, "INCK", kMsgInWarehouseBlank));
+    if (blank(h.outCk))
+      faults.push_back(headerFault(BillField::OutWarehouse, "OUTCK", kMsgOutWarehouseBlank));
+    else if (!blank(h.inCk) && h.inCk.trimmed() == h.outCk.trimmed())
+      faults.push_back(headerFault(BillField::OutWarehouse, "OUTCK", kMsgSameWarehouse));
+  } else if (blank(h.ckName)) {
+    faults.push_back(headerFault(BillField::Warehouse, "CKNAME", kMsgWarehouseBlank));
+  }
+
+  const QString& incomplete =
+      info.layout == LineLayout::Stocktake ? kMsgStocktakeIncomplete : kMsgLinesIncomplete;
+  bool anyFilled = false;
+  for (const BillLine& l : bill.lines) {
+    if (!l.isFilled()) continue;
+    anyFilled = true;
+    const QString cell = firstBlankCell(l, info.layout);
+    if (!cell.isEmpty()) faults.push_back({BillField::Lines, l.sh, cell, incomplete});
+  }
+  if (!anyFilled) faults.push_back({BillField::Lines, 0, QStringLiteral("SPCODE"), incomplete});
+  return faults;
+}
+
+std::vector<BillFault> CheckBillInput(db::Transaction& tx, const Bill& bill) {
+  std::vector<BillFault> faults = checkBillForm(bill);
+  const BillHeader& h = bill.header;
+
+  auto goods = tx.prepare(QStringLiteral("SELECT SPSTATE FROM ZLSPINFO WHERE SPCODE = ?"));
+  for (const BillLine& l : bill.lines) {
+    if (!l.isFilled()) continue;
+    const QString code = l.spCode.trimmed();
+    goods.bind(0, code).execute();
+    if (!goods.next())
+      faults.push_back({BillField::Goods, l.sh, QStringLiteral("SPCODE"),
+                        QStringLiteral("商品【%1】不存在。").arg(code)});
+    else if (!goods.boolean(0))
+      faults.push_back({BillField::Goods, l.sh, QStringLiteral("SPCODE"),
+                        QStringLiteral("商品【%1】已停用。").arg(code)});
+    goods.close();
+  }
+
+  if (!blank(h.cusCode) &&
+      std::holds_alternative<std::monostate>(tx.scalar(
+          QStringLiteral("SELECT 1 FROM ZLCUSTOM WHERE CUSCODE = ?"), {h.cusCode.trimmed()})))
+    faults.push_back({BillField::Partner, 0, QStringLiteral("CUSCODE"),
+                      QStringLiteral("往来单位【%1】不存在。").arg(h.cusCode.trimmed())});
+
+  auto warehouse = [&](const QString& name, BillField field, const char* column) {
+    if (blank(name)) return;
+    if (std::holds_alternative<std::monostate>(
+            tx.scalar(QStringLiteral("SELECT 1 FROM ZLCKINFO WHERE CKNAME = ?"), {name.trimmed()})))
+      faults.push_back({field, 0, QString::fromLatin1(column),
+                        QStringLiteral("仓库【%1】不存在。").arg(name.trimmed())});
+  };
+  if (h.kind == BillKind::DB) {
+    warehouse(h.inCk, BillField::InWarehouse, "INCK");
+    warehouse(h.outCk, BillField::OutWarehouse, "OUTCK");
+  } else {
+    warehouse(h.ckName, BillField::Warehouse, "CKNAME");
+  }
+  return faults;
+}
+
+std::vector<StockShortage> stockShortages(db::Transaction& tx, const Bill& bill) {
+  const BillKindInfo& info = billKindInfo(bill.header.kind);
+  std::vector<StockShortage> out;
+  if (!info.stockShortageQuestion) return out;
+  const QString ck = bill.header.kind == BillKind::DB ? bill.header.outCk : bill.header.ckName;
+  for (const BillLine& l : bill.lines) {
+    if (!l.isFilled() || !l.spQty) continue;
+    if (data::CheckStock(tx, l.spCode.trimmed(), ck.trimmed(), *l.spQty))
+      out.push_back({l.sh, l.spCode.trimmed(), *l.spQty});
+  }
+  return out;
+}
+
+QString stockShortageQuestion(const QString& spCode) {
+  return QStringLiteral("商品【") + spCode +
+         QStringLiteral("】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
+}
+
+}  // namespace qm::bills

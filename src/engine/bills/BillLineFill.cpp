@@ -1,0 +1,71 @@
+// A new line from the goods, as the goods chooser fills the grid.
+
+#include "bills/BillService.h"
+#include "bills/StockPosting.h"
+
+namespace qm::bills {
+
+std::optional<BillLine> lineForGoods(db::Transaction& tx, BillKind kind, const QString& ckName,
+                                     const QString& spCode, const NumberFormats& f,
+                                     const LineFillSettings& s) {
+  auto st = tx.prepare(
+      QStringLiteral("SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPINPRICE, "
+                     "SPOUTPRICE, SPNOTE FROM ZLSPINFO WHERE SPCODE = ?"));
+  st.bind(0, spCode.trimmed()).execute();
+  if (!st.next()) return std::nullopt;
+  BillLine l;
+  l.spCode = st.text(0).trimmed();
+  l.spName = st.text(1).trimmed();
+  l.spKg = st.text(2).trimmed();
+  l.spDw = st.text(3).trimmed();
+  l.spSn = st.text(4).trimmed();
+  l.spPinPai = st.text(5).trimmed();
+  l.spColor = st.text(6).trimmed();
+  const Money inPrice = st.money(7);
+  const Money outPrice = st.money(8);
+  l.spNote = st.text(9);
+  st.close();
+
+  // Every kind but the two purchase kinds sees the warehouse's stock.
+  StockLevel stock;
+  if (kind != BillKind::JH && kind != BillKind::TH) stock = readStock(tx, ckName, l.spCode);
+
+  const Money one = Money::fromInt(1);
+  switch (kind) {
+    case BillKind::XS:
+      l.spPrice = f.asPrice(outPrice);
+      l.spQty = one;
+      l.jk = one;
+      l.jkPrice = l.spPrice;
+      l.spInPrice = f.asPrice(stock.price);
+      break;
+    case BillKind::JH:
+      l.spPrice = f.asPrice(inPrice);
+      l.spQty = one;
+      l.jk = one;
+      l.jkPrice = l.spPrice;
+      l.spInPrice = inPrice;
+      break;
+    case BillKind::XT:
+    case BillKind::TH:
+      l.spPrice = f.asPrice(kind == BillKind::XT ? outPrice : inPrice);
+      l.spQty = one;
+      l.spMoney = one;  // the grid's column 10 gets "1" until the line is recomputed
+      break;
+    case BillKind::CK:
+      l.spPrice = f.asPrice(s.outPriceInCost ? stock.price : outPrice);
+      l.spQty = one;
+      break;
+    case BillKind::RK:
+    case BillKind::DB:
+      l.spPrice = f.asPrice(s.inPriceInCost ? stock.price : inPrice);
+      l.spQty = one;
+      break;
+    case BillKind::PD:
+      l.spSysQty = f.asCount(stock.qty);
+      break;
+  }
+  return l;
+}
+
+}  // namespace qm::bills
