@@ -94,6 +94,8 @@ class Tdm {
   const QString& settingsProblem() const { return settingsProblem_; }
   const CompanyHeader& company() const { return company_; }
   const FieldCaptions& fieldCaptions() const { return captions_; }
+  // The copy the column settings keep up to date (StoreFieldCaptions).
+  FieldCaptions& fieldCaptions() { return captions_; }
 
   // ---- the current operator ----
   // The login: checks name and password; on success fixes CurUserName and

@@ -57,6 +57,8 @@ class TfrmSetCol : public TfrmBase {
 
   const QString& FFlag() const { return flag_; }
   bool FisEdit() const { return isEdit_; }
+  // Whether "更改名称" is offered (and captions are stored on saving).
+  bool renameOffered() const { return renameOffered_; }
 
   // Columns: 0 "是否显示" (check box), 1 "列名" (caption), 2 "系统字段"
   // (field name, zero width).
@@ -82,6 +84,7 @@ class TfrmSetCol : public TfrmBase {
   QString table_;
   QString flag_;
   bool isEdit_ = false;
+  bool renameOffered_ = false;
 };
 
 class TfrmstrGridColSet : public TfrmBase {

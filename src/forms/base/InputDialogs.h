@@ -149,6 +149,10 @@ class TfrmBaseBaseInfoInput : public TfrmBaseInput {
   TOpType FOpt = otAdd;
   TOpType opt() const { return FOpt; }
   data::Tdm& dm() const { return dm_; }
+  // Records saved since the dialog was made (a new-record loop saves
+  // several). "关闭" accepts the dialog when any was saved, so the caller
+  // knows to reload its list.
+  int savedRecords() const { return saved_; }
 
   // New record: mode otAdd, caption "新增记录", inputs emptied, PrepareNew,
   // automatic code; shows the dialog modally and returns its result.
@@ -211,6 +215,7 @@ class TfrmBaseBaseInfoInput : public TfrmBaseInput {
  private:
   void enterAddMode();
   data::Tdm& dm_;
+  int saved_ = 0;
 };
 
 }  // namespace qm::ui

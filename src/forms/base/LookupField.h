@@ -50,7 +50,7 @@ class LookupField : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void show_();
+  void showText();
   QLineEdit* edit_;
   QToolButton* button_;
   QString code_;
