@@ -3,6 +3,8 @@
 #include "data/Tdm.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/QueryModel.h"
+#include "masterdata/EditEmployeeDialog.h"
+#include "masterdata/Employees.h"
 
 namespace qm::ui {
 
@@ -28,28 +30,6 @@ MasterChooser::Config employeeChooserConfig() {
            {"IMCODE", "拼音简码"}}};
 }
 
-// Employees in post whose code, name, phone, address or pinyin initials
-// contain the text, within the departments. (Moves to the engine's
-// employee rules once they offer the chooser's search.)
-data::QueryCondition chooserCondition(const QString& text, const QList<qint64>& classIds) {
-  data::QueryCondition c(QStringLiteral(" WHERE EMPSTATE=TRUE "));
-  if (!classIds.isEmpty()) {
-    QStringList marks;
-    for (int i = 0; i < classIds.size(); ++i) {
-      marks << QStringLiteral(":c%1").arg(i);
-      c.bind(marks.back().mid(1), db::Value(std::int64_t(classIds[i])));
-    }
-    c.add(QStringLiteral(" AND ClassID IN(") + marks.join(',') + ')');
-  }
-  if (!text.isEmpty()) {
-    c.add(
-        QStringLiteral(" AND (EmpCode LIKE :k or EmpName LIKE :k or EmpPhone LIKE :k OR "
-                       "EmpAddr LIKE :k OR IMCode LIKE :k)"));
-    c.bind("k", db::Value('%' + text + '%'));
-  }
-  return c;
-}
-
 }  // namespace
 
 TfrmSelectEmp::TfrmSelectEmp(data::Tdm& dm, QWidget* parent, const QString& searchText)
@@ -67,9 +47,12 @@ std::optional<EmployeeChoice> TfrmSelectEmp::pick(data::Tdm& dm, QWidget* parent
   return chooser.choice();
 }
 
-std::unique_ptr<data::RowSource> TfrmSelectEmp::query(const QString& text,
-                                                      const QList<qint64>& classIds) {
-  return dm().openQuery(QStringLiteral("fdSelectEmp"), chooserCondition(text, classIds));
+std::unique_ptr<data::RowSource> TfrmSelectEmp::query(const QString& text, qint64 classId) {
+  using namespace masterdata;
+  if (!text.isEmpty()) return dm().openQuery(kEmployeeChooserQuery, employeeChooserSearch(text));
+  const ClassTree tree =
+      classId == 0 ? ClassTree() : loadClassTree(dm().fdCon(), ClassTable::Employee);
+  return dm().openQuery(kEmployeeChooserQuery, employeeChooserCondition(tree, classId));
 }
 
 void TfrmSelectEmp::takeChoice(const data::Row& row, const QueryModel& m) {
@@ -88,6 +71,10 @@ void TfrmSelectEmp::takeChoice(const data::Row& row, const QueryModel& m) {
   choice_ = e;
 }
 
-void TfrmSelectEmp::runNewRecordDialog() {}
+void TfrmSelectEmp::runNewRecordDialog() {
+  TfrmEditEmployee dialog(dm(), this);
+  emit editDialogOpened(&dialog);
+  dialog.AddRecord();
+}
 
 }  // namespace qm::ui

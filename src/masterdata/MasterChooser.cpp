@@ -116,7 +116,10 @@ void MasterChooser::start(const QString& searchText) {
   text_ = edtSearch_->text().trimmed();
   // Loading the tree selects its root, which lists everything (or the
   // search); when the tree cannot be read the list is loaded all the same.
-  if (!tree_->loadClassTree() || !model_->isOpen()) load();
+  starting_ = true;
+  const bool treeLoaded = tree_->loadClassTree();
+  starting_ = false;
+  if (!treeLoaded || !model_->isOpen()) load();
   grid_->setFocus();
 }
 
@@ -147,13 +150,18 @@ void MasterChooser::search(const QString& text) {
 void MasterChooser::reload() { load(); }
 
 void MasterChooser::classChosen() {
-  classIds_ = tree_->selectedClassWithDescendants();
+  // A class lists its records; the search text gives way.
+  classId_ = tree_->selectedClassId().value_or(0);
+  if (!starting_) {
+    edtSearch_->clear();
+    text_.clear();
+  }
   load();
 }
 
 void MasterChooser::load() {
   try {
-    model_->open(query(text_, classIds_), dm_.fetchPolicy(), DisplayFormats::of(dm_.settings()));
+    model_->open(query(text_, classId_), dm_.fetchPolicy(), DisplayFormats::of(dm_.settings()));
   } catch (const std::exception& e) {
     model_->close();
     ShowInfo(config_.loadFailure + failureOf(e));
@@ -201,7 +209,7 @@ void MasterChooser::addRecord() {
     const QSignalBlocker quiet(tree_);
     tree_->selectRoot();
   }
-  classIds_.clear();
+  classId_ = 0;
   load();
 }
 

@@ -6,7 +6,6 @@
 // search text and class is the engine's business (the concrete chooser
 // asks it); the grid's layout is kept under the chooser's form name.
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -71,9 +70,9 @@ class MasterChooser : public TfrmBase {
   QString searchText() const;
 
  public slots:
-  // Lists the records in use that match `text` (all when it is empty or
-  // the hint) within the class chosen in the tree; the text is put into
-  // the search box.
+  // Lists the records in use that match `text` (whatever class the tree
+  // shows); an empty text (or the hint) lists those of the chosen class.
+  // The text is put into the search box.
   void search(const QString& text);
   // "选择", a double click or Enter in the grid.
   void choose();
@@ -92,9 +91,10 @@ class MasterChooser : public TfrmBase {
   // end of its constructor.
   void start(const QString& searchText);
 
-  // The rows to list (an engine call). Throws what the engine throws.
-  virtual std::unique_ptr<data::RowSource> query(const QString& text,
-                                                 const QList<qint64>& classIds) = 0;
+  // The rows to list (an engine call): those matching `text` when it is
+  // not empty, else those of the class (0: all). Throws what the engine
+  // throws.
+  virtual std::unique_ptr<data::RowSource> query(const QString& text, qint64 classId) = 0;
   // Keeps the chosen row's values (the current row of the grid).
   virtual void takeChoice(const data::Row& row, const QueryModel& model) = 0;
   // Shows the record dialog for new records modally (emit editDialogOpened
@@ -120,10 +120,11 @@ class MasterChooser : public TfrmBase {
   QPushButton* btnSelect_ = nullptr;
   QPushButton* btnAdd_ = nullptr;
   QPushButton* btnClose_ = nullptr;
-  QList<qint64> classIds_;  // the chosen class and its descendants
-  QString text_;            // the search text in force
-  bool hint_ = false;       // the box shows the hint
+  qint64 classId_ = 0;  // the class chosen in the tree; 0 for the root
+  QString text_;        // the search text in force
+  bool hint_ = false;   // the box shows the hint
   bool layoutRestored_ = false;
+  bool starting_ = false;
   bool isSelect_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include "data/Tdm.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/QueryModel.h"
+#include "masterdata/EditCustomDialog.h"
+#include "masterdata/TradingUnits.h"
 
 namespace qm::ui {
 
@@ -40,28 +42,6 @@ Money moneyCell(const data::Row& row, const QueryModel& model, const QString& fi
   return {};
 }
 
-// Units in use whose code, name, contact, phone, address or pinyin initials
-// contain the text, within the classes. (Moves to the engine's trading-unit
-// rules once they offer the chooser's search.)
-data::QueryCondition chooserCondition(const QString& text, const QList<qint64>& classIds) {
-  data::QueryCondition c(QStringLiteral(" WHERE CUSSTATE=TRUE "));
-  if (!classIds.isEmpty()) {
-    QStringList marks;
-    for (int i = 0; i < classIds.size(); ++i) {
-      marks << QStringLiteral(":c%1").arg(i);
-      c.bind(marks.back().mid(1), db::Value(std::int64_t(classIds[i])));
-    }
-    c.add(QStringLiteral(" AND ClassID IN(") + marks.join(',') + ')');
-  }
-  if (!text.isEmpty()) {
-    c.add(
-        QStringLiteral(" AND (CusCode LIKE :k or CusName LIKE :k or CusMan LIKE :k OR "
-                       "CusPhone LIKE :k OR CusAddr LIKE :k OR IMCode LIKE :k)"));
-    c.bind("k", db::Value('%' + text + '%'));
-  }
-  return c;
-}
-
 }  // namespace
 
 TfrmSelectCustom::TfrmSelectCustom(data::Tdm& dm, QWidget* parent, const QString& searchText)
@@ -79,9 +59,13 @@ std::optional<CustomChoice> TfrmSelectCustom::pick(data::Tdm& dm, QWidget* paren
   return chooser.choice();
 }
 
-std::unique_ptr<data::RowSource> TfrmSelectCustom::query(const QString& text,
-                                                         const QList<qint64>& classIds) {
-  return dm().openQuery(QStringLiteral("fdSelectCustom"), chooserCondition(text, classIds));
+std::unique_ptr<data::RowSource> TfrmSelectCustom::query(const QString& text, qint64 classId) {
+  using namespace masterdata;
+  if (!text.isEmpty())
+    return dm().openQuery(kTradingUnitChooserQuery, tradingUnitChooserSearch(text));
+  const ClassTree tree =
+      classId == 0 ? ClassTree() : loadClassTree(dm().fdCon(), ClassTable::TradingUnit);
+  return dm().openQuery(kTradingUnitChooserQuery, tradingUnitChooserCondition(tree, classId));
 }
 
 void TfrmSelectCustom::takeChoice(const data::Row& row, const QueryModel& m) {
@@ -105,6 +89,10 @@ void TfrmSelectCustom::takeChoice(const data::Row& row, const QueryModel& m) {
   choice_ = c;
 }
 
-void TfrmSelectCustom::runNewRecordDialog() {}
+void TfrmSelectCustom::runNewRecordDialog() {
+  TfrmEditCustom dialog(dm(), this);
+  emit editDialogOpened(&dialog);
+  dialog.AddRecord();
+}
 
 }  // namespace qm::ui

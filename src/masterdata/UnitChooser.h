@@ -63,8 +63,7 @@ class TfrmSelectCustom : public MasterChooser {
   const CustomChoice& choice() const { return choice_; }
 
  protected:
-  std::unique_ptr<data::RowSource> query(const QString& text,
-                                         const QList<qint64>& classIds) override;
+  std::unique_ptr<data::RowSource> query(const QString& text, qint64 classId) override;
   void takeChoice(const data::Row& row, const QueryModel& model) override;
   void runNewRecordDialog() override;
 

@@ -1,0 +1,66 @@
+#include "masterdata/MasterDialogSupport.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "data/Tdm.h"
+#include "db/Database.h"
+#include "forms/base/DataGrid.h"
+#include "forms/base/InputDialogs.h"
+
+namespace qm::ui {
+
+void putBesideCode(TfrmBaseInput& dialog, const std::vector<QWidget*>& extras) {
+  QFormLayout* form = dialog.form();
+  int row = -1;
+  QFormLayout::ItemRole role;
+  form->getWidgetPosition(dialog.edtCode, &row, &role);
+  if (row < 0) return;
+  const QFormLayout::TakeRowResult taken = form->takeRow(row);
+  auto* holder = new QWidget(&dialog);
+  holder->setObjectName(QStringLiteral("pnlCode"));
+  auto* line = new QHBoxLayout(holder);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(dialog.edtCode, 1);
+  for (QWidget* w : extras) line->addWidget(w);
+  holder->setFocusProxy(dialog.edtCode);
+  form->insertRow(row, dialog.lblCode, holder);
+  delete taken.labelItem;
+  delete taken.fieldItem;
+}
+
+QComboBox* fixedChoiceBox(const char* objectName, const QStringList& entries) {
+  auto* box = new QComboBox;
+  box->setObjectName(QString::fromLatin1(objectName));
+  box->setEditable(false);
+  box->addItems(entries);
+  box->setCurrentIndex(0);
+  return box;
+}
+
+void followPageTitles(const DataGrid* pageGrid,
+                      const std::vector<std::pair<QString, QLabel*>>& labels) {
+  if (!pageGrid) return;
+  for (const auto& [field, label] : labels) {
+    if (!label || !pageGrid->hasField(field)) continue;
+    const QString title = pageGrid->columnTitle(field).trimmed();
+    if (!title.isEmpty()) label->setText(title);
+  }
+}
+
+masterdata::SaveContext saveContextOf(const data::Tdm& dm) {
+  masterdata::SaveContext ctx;
+  ctx.operatorName = dm.CurUserName();
+  return ctx;
+}
+
+QString errorText(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
+  if (const auto* md = dynamic_cast<const masterdata::MasterDataError*>(&e)) return md->message();
+  return QString::fromUtf8(e.what());
+}
+
+}  // namespace qm::ui
