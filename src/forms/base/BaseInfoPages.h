@@ -79,10 +79,13 @@ class TfrmBaseBaseInfoManager : public TfrmBaseManager {
   // pages may add a class tree at its left through gridArea().
   QWidget* gridArea() const { return gridArea_; }
   QHBoxLayout* gridAreaLayout() const { return gridAreaLayout_; }
+  // The column holding the grid (the search bar goes on top of it).
+  QVBoxLayout* gridColumnLayout() const { return gridColumn_; }
 
  private:
   QWidget* gridArea_ = nullptr;
   QHBoxLayout* gridAreaLayout_ = nullptr;
+  QVBoxLayout* gridColumn_ = nullptr;
   QHash<QString, QAction*> popupActions_;
 };
 
@@ -111,6 +114,9 @@ class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager {
   // "查找(&S)" and Enter in edtKey: "请选择查询字段。" (and the field box
   // drops down) without a chosen field; otherwise SearchByField.
   void runSearch();
+
+ protected:
+  void loadFirst() override;  // fills the field box once, then the first list
 };
 
 class TfrmBaseBaseInfoNotLeftManager : public TfrmBaseBaseInfoManager {

@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/Messages.h"
 #include "app/PageRegistry.h"
 #include "data/FieldCaptions.h"
 
@@ -51,6 +52,21 @@ struct MainContext;
 // The guard of a page command: runs `action`; an exception shows the error
 // box with its text (db::DbError's text, or what()). False when it threw.
 bool runGuarded(const std::function<void()>& action);
+// The text of a failure for the operator (db::DbError's text, or what()).
+QString failureText(const std::exception& e);
+
+// The progress window ("正在获取数据...请稍后！") and the busy cursor for the
+// lifetime of the object; both go whatever happens.
+class BusyScope {
+ public:
+  explicit BusyScope(const QString& text = QStringLiteral("正在获取数据...请稍后！"));
+  ~BusyScope();
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  ProgressScope progress_;
+};
 
 class TfrmBaseManager : public QWidget {
   Q_OBJECT
@@ -100,6 +116,14 @@ class TfrmBaseManager : public QWidget {
 
   QWidget* toolbar() const { return toolbar_; }
   QToolButton* button(const QString& objectName) const;
+  // Replaces what a toolbar button does (btnClass on pages with a class
+  // tree); the command rule and the guard stay.
+  void setCommand(const QString& buttonName, std::function<void()> action);
+  // Runs the button's command when commandAllowed() (popup menus, double
+  // clicks, shortcuts).
+  void runCommand(const QString& buttonName);
+  // The program folder (layouts live under it).
+  QString appDir() const;
   QMenu* moreMenu() const { return moreMenu_; }
 
  protected:
@@ -121,9 +145,7 @@ class TfrmBaseManager : public QWidget {
   QToolButton* addButton(const QString& objectName, const QString& caption, const QString& iconName,
                          std::function<void()> action);
   void addToolbarSeparator();
-  // Runs the button's command when commandAllowed() (popup menus, double
-  // clicks, shortcuts).
-  void runCommand(const QString& buttonName);
+  void addToolbarStretch();
   void setMainGrid(DataGrid* grid);
   // Whether the page is a master-data page (visibility counts for commands).
   void setVisibilityCounts(bool on) { visibilityCounts_ = on; }

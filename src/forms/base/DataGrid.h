@@ -197,7 +197,7 @@ class DataGrid : public QTableView {
   void currentRowChanged(int sourceRow);
   // A list was opened or reopened.
   void opened();
-  // A row was double-clicked or Enter was pressed on it.
+  // A row was double-clicked.
   void rowActivated(int sourceRow);
   void checkedRowsChanged();
 
@@ -238,6 +238,7 @@ class DataGrid : public QTableView {
   mutable bool footerLoadedOnly_ = false;
   mutable QHash<QString, Money> footerSums_;
   mutable std::optional<QHash<QString, Money>> engineTotals_;
+  mutable bool engineFailed_ = false;
   QColor oddColor_;
   bool redUnaudited_ = true;
   RowColorHook rowHook_;

@@ -1,0 +1,772 @@
+#include "forms/base/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QStyleOptionButton>
+#include <algorithm>
+
+#include "app/Messages.h"
+#include "data/GridFooters.h"
+#include "data/ListTotals.h"
+#include "data/Tdm.h"
+#include "forms/base/GridSupport.h"
+
+namespace qm::ui {
+
+namespace {
+constexpr int kRowHeight = 22;
+constexpr int kTitleHeight = 20;
+constexpr int kFooterHeight = 22;
+constexpr int kCheckWidth = 26;
+
+QString key(const QString& field) { return field.trimmed().toUpper(); }
+
+Money asMoney(const db::Value& v) {
+  if (const auto* m = std::get_if<Money>(&v)) return *m;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return Money::fromInt(*i);
+  return Money();
+}
+
+// Orders two cells of one column: empty first, then by value.
+int compareValues(const db::Value& a, const db::Value& b) {
+  const bool ea = std::holds_alternative<std::monostate>(a);
+  const bool eb = std::holds_alternative<std::monostate>(b);
+  if (ea || eb) return ea == eb ? 0 : (ea ? -1 : 1);
+  if (a.index() != b.index()) {
+    const QString ta = db::valueToText(a), tb = db::valueToText(b);
+    return ta.compare(tb);
+  }
+  return std::visit(
+      [&b](const auto& x) -> int {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b);
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return 0;
+        } else if constexpr (std::is_same_v<T, QString>) {
+          return QString::localeAwareCompare(x, y);
+        } else if constexpr (std::is_same_v<T, QByteArray>) {
+          return x < y ? -1 : (y < x ? 1 : 0);
+        } else {
+          return x < y ? -1 : (y < x ? 1 : 0);
+        }
+      },
+      a);
+}
+}  // namespace
+
+QColor colorFromTColor(int tcolor) {
+  return QColor(tcolor & 0xFF, (tcolor >> 8) & 0xFF, (tcolor >> 16) & 0xFF);
+}
+
+// ---- the sort proxy: local sorting, row colours ----
+
+class DataGridSortModel : public QSortFilterProxyModel {
+ public:
+  explicit DataGridSortModel(DataGrid* grid) : QSortFilterProxyModel(grid), grid_(grid) {
+    setDynamicSortFilter(false);
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::BackgroundRole) {
+      // Rows counted from 1: the odd ones (1st, 3rd, …) are shaded.
+      if (index.row() % 2 == 0 && grid_->oddColor_.isValid()) return grid_->oddColor_;
+      return QColor(Qt::white);
+    }
+    if (role == Qt::ForegroundRole) {
+      const QColor c = grid_->rowForeground(mapToSource(index).row());
+      if (c.isValid()) return c;
+    }
+    return QSortFilterProxyModel::data(index, role);
+  }
+
+ protected:
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+    const QueryModel* m = grid_->model_;
+    const auto col = static_cast<size_t>(left.column());
+    return compareValues(m->rowValues(left.row())[col], m->rowValues(right.row())[col]) < 0;
+  }
+
+ private:
+  DataGrid* grid_;
+};
+
+// ---- the check column of the multi-selection (the vertical header) ----
+
+class DataGridCheckHeader : public QHeaderView {
+ public:
+  explicit DataGridCheckHeader(DataGrid* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid) {
+    setSectionResizeMode(QHeaderView::Fixed);
+    setDefaultSectionSize(kRowHeight);
+    setMinimumSectionSize(kRowHeight);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setFixedWidth(kCheckWidth);
+  }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    painter->save();
+    painter->fillRect(rect, palette().button());
+    painter->setPen(palette().mid().color());
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    QStyleOptionButton box;
+    box.rect = QRect(0, 0, 13, 13);
+    box.rect.moveCenter(rect.center());
+    box.state = QStyle::State_Enabled;
+    const int source = grid_->sourceRowAt(logicalIndex);
+    box.state |= grid_->isRowChecked(source) ? QStyle::State_On : QStyle::State_Off;
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+    painter->restore();
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    const int row = logicalIndexAt(e->position().toPoint());
+    if (row < 0) return;
+    const int source = grid_->sourceRowAt(row);
+    grid_->setRowChecked(source, !grid_->isRowChecked(source));
+  }
+
+ private:
+  DataGrid* grid_;
+};
+
+// ---- the footer row ----
+
+class DataGridFooter : public QWidget {
+ public:
+  explicit DataGridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {
+    setObjectName(QStringLiteral("gridFooter"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    p.setPen(QColor(0xC8, 0xC8, 0xC8));
+    p.drawLine(rect().topLeft(), rect().topRight());
+    const QHeaderView* h = grid_->horizontalHeader();
+    const int offset = grid_->verticalHeader()->isVisible() ? grid_->verticalHeader()->width() : 0;
+    const QueryModel* m = grid_->model_;
+    for (int col = 0; col < m->columnCount(); ++col) {
+      if (h->isSectionHidden(col)) continue;
+      const QRect cell(offset + h->sectionViewportPosition(col), 0, h->sectionSize(col), height());
+      if (cell.right() < offset || cell.left() > width()) continue;
+      p.setPen(QColor(0xD8, 0xD8, 0xD8));
+      p.drawLine(cell.topRight(), cell.bottomRight());
+      const QString text = grid_->footerText(m->fieldName(col));
+      if (text.isEmpty()) continue;
+      p.setPen(palette().text().color());
+      p.setClipRect(cell.adjusted(offset > cell.left() ? offset - cell.left() : 0, 0, 0, 0));
+      p.drawText(cell.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+      p.setClipping(false);
+    }
+  }
+
+ private:
+  DataGrid* grid_;
+};
+
+// ---- the grid ----
+
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent),
+      model_(new QueryModel(this)),
+      proxy_(new DataGridSortModel(this)),
+      footer_(new DataGridFooter(this)) {
+  proxy_->setSourceModel(model_);
+  setVerticalHeader(new DataGridCheckHeader(this));
+  setModel(proxy_);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setAlternatingRowColors(false);
+  setWordWrap(false);
+  setSortingEnabled(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  verticalHeader()->hide();
+  QHeaderView* h = horizontalHeader();
+  h->setSectionsMovable(true);
+  h->setSectionsClickable(true);
+  h->setSortIndicatorShown(false);
+  h->setHighlightSections(false);
+  h->setFixedHeight(kTitleHeight);
+  h->setDefaultSectionSize(data::kDefaultColumnWidth);
+  h->setMinimumSectionSize(8);
+  h->setDefaultAlignment(Qt::AlignCenter);
+  h->setStretchLastSection(false);
+  setOddRowColor(colorFromTColor(kMasterDataShade));
+  setCornerButtonEnabled(true);
+  if (auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    disconnect(corner, nullptr, this, nullptr);
+    connect(corner, &QAbstractButton::clicked, this,
+            [this] { setAllChecked(checked_.size() < model_->rowCount()); });
+  }
+
+  connect(h, &QHeaderView::sectionClicked, this, [this](int col) { sortByTitle(col); });
+  connect(h, &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+  connect(h, &QHeaderView::sectionMoved, footer_, qOverload<>(&QWidget::update));
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beforeReset(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { afterReset(); });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { invalidateFooter(); });
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            emit currentRowChanged(current.isValid() ? proxy_->mapToSource(current).row() : -1);
+          });
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(kRowHeight);
+}
+
+DataGrid::~DataGrid() {
+  // The cursor and its transaction go before the connection can.
+  disconnect(model_, nullptr, this, nullptr);
+  model_->close();
+}
+
+QSortFilterProxyModel* DataGrid::sortModel() const { return proxy_; }
+
+// ---- data ----
+
+void DataGrid::open(data::Tdm& dm, const QString& datasetName,
+                    const data::QueryCondition& condition) {
+  datasetName_ = datasetName;
+  condition_ = condition;
+  open(dm, data::buildQuery(datasetName, condition));
+}
+
+void DataGrid::open(data::Tdm& dm, const data::QueryText& query) {
+  dm_ = &dm;
+  query_ = query;
+  engineTotals_.reset();
+  engineFailed_ = false;
+  checked_.clear();
+  sortColumn_ = -1;
+  proxy_->sort(-1);
+  horizontalHeader()->setSortIndicatorShown(false);
+  model_->open(dm.openQuery(query), dm.fetchPolicy(), DisplayFormats::of(dm.settings()));
+  afterOpen();
+}
+
+void DataGrid::reload() {
+  if (!dm_ || !query_) return;
+  const int row = currentSourceRow();
+  const data::QueryText q = *query_;
+  open(*dm_, q);
+  if (row > 0 && loadedRows() > 0) setCurrentSourceRow(std::min(row, loadedRows() - 1));
+}
+
+void DataGrid::close() {
+  engineTotals_.reset();
+  checked_.clear();
+  model_->close();
+  emit currentRowChanged(-1);
+}
+
+bool DataGrid::isOpen() const { return model_->isOpen(); }
+
+bool DataGrid::isEmpty() const { return !model_->isOpen() || model_->rowCount() == 0; }
+
+int DataGrid::loadedRows() const { return model_->rowCount(); }
+
+bool DataGrid::allRowsLoaded() const { return !model_->canFetchMore(); }
+
+void DataGrid::fetchAll() {
+  while (model_->canFetchMore()) model_->fetchMore();
+}
+
+void DataGrid::afterOpen() {
+  invalidateFooter();
+  if (proxy_->rowCount() > 0) {
+    int col = 0;
+    const QHeaderView* h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+      if (!h->isSectionHidden(h->logicalIndex(v))) {
+        col = h->logicalIndex(v);
+        break;
+      }
+    setCurrentIndex(proxy_->index(0, col));
+  }
+  emit currentRowChanged(currentSourceRow());
+  emit opened();
+  viewport()->update();
+}
+
+void DataGrid::beforeReset() {
+  if (model_->columnCount() == 0) return;
+  savedHeader_ = headerLayout(horizontalHeader());
+  savedColumns_.clear();
+  for (int i = 0; i < model_->columnCount(); ++i) savedColumns_ << model_->fieldName(i);
+}
+
+void DataGrid::afterReset() {
+  isShColumn_ = model_->columnOf(QStringLiteral("ISSH"));
+  invalidateFooter();
+  if (model_->columnCount() == 0) return;
+  QStringList columns;
+  for (int i = 0; i < model_->columnCount(); ++i) columns << model_->fieldName(i);
+  for (auto it = formats_.cbegin(); it != formats_.cend(); ++it)
+    model_->setColumnFormat(model_->columnOf(it.key()), it.value());
+  if (columns == savedColumns_ && !savedHeader_.empty()) {
+    applyHeaderLayout(horizontalHeader(), savedHeader_);
+    for (int i = 0; i < model_->columnCount(); ++i) {
+      const QString title = columnTitle(model_->fieldName(i));
+      model_->setHeaderData(i, Qt::Horizontal, title);
+    }
+  } else {
+    applySpecs();
+  }
+  if (layoutPending_ && model_->isOpen()) {
+    layoutPending_ = false;
+    restoreLayout();
+  }
+}
+
+void DataGrid::applySpecs() {
+  QHeaderView* h = horizontalHeader();
+  const int n = model_->columnCount();
+  if (n == 0) return;
+  for (int i = 0; i < n; ++i) {
+    const QString field = key(model_->fieldName(i));
+    bool shown = specs_.empty();
+    for (const GridColumnSpec& s : specs_)
+      if (key(s.field) == field) shown = true;
+    if (hidden_.contains(field)) shown = false;
+    h->setSectionHidden(i, !shown);
+    h->resizeSection(i, data::kDefaultColumnWidth);
+    model_->setHeaderData(i, Qt::Horizontal, columnTitle(field));
+  }
+  int target = 0;
+  for (const GridColumnSpec& s : specs_) {
+    const int logical = model_->columnOf(s.field);
+    if (logical < 0) continue;
+    const int from = h->visualIndex(logical);
+    if (from != target) h->moveSection(from, target);
+    ++target;
+    if (s.width > 0) h->resizeSection(logical, s.width);
+  }
+}
+
+// ---- rows ----
+
+int DataGrid::currentSourceRow() const {
+  const QModelIndex i = currentIndex();
+  if (!i.isValid()) return -1;
+  return proxy_->mapToSource(i).row();
+}
+
+void DataGrid::setCurrentSourceRow(int sourceRow) {
+  const int row = viewRowOf(sourceRow);
+  if (row < 0) return;
+  const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+  setCurrentIndex(proxy_->index(row, col));
+  scrollTo(proxy_->index(row, col));
+}
+
+int DataGrid::sourceRowAt(int viewRow) const {
+  const QModelIndex i = proxy_->index(viewRow, 0);
+  return i.isValid() ? proxy_->mapToSource(i).row() : -1;
+}
+
+int DataGrid::viewRowOf(int sourceRow) const {
+  if (sourceRow < 0 || sourceRow >= model_->rowCount() || model_->columnCount() == 0) return -1;
+  return proxy_->mapFromSource(model_->index(sourceRow, 0)).row();
+}
+
+int DataGrid::columnOf(const QString& fieldName) const { return model_->columnOf(fieldName); }
+
+db::Value DataGrid::value(int sourceRow, const QString& fieldName) const {
+  const int col = columnOf(fieldName);
+  if (col < 0 || sourceRow < 0 || sourceRow >= model_->rowCount()) return {};
+  return model_->rowValues(sourceRow)[static_cast<size_t>(col)];
+}
+
+QString DataGrid::text(int sourceRow, const QString& fieldName) const {
+  const int col = columnOf(fieldName);
+  if (col < 0) return {};
+  return model_->displayText(sourceRow, col).trimmed();
+}
+
+Money DataGrid::money(int sourceRow, const QString& fieldName) const {
+  return asMoney(value(sourceRow, fieldName));
+}
+
+bool DataGrid::boolean(int sourceRow, const QString& fieldName) const {
+  const db::Value v = value(sourceRow, fieldName);
+  if (const auto* b = std::get_if<bool>(&v)) return *b;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return *i != 0;
+  return false;
+}
+
+db::Value DataGrid::currentValue(const QString& fieldName) const {
+  return value(currentSourceRow(), fieldName);
+}
+
+QString DataGrid::currentText(const QString& fieldName) const {
+  return text(currentSourceRow(), fieldName);
+}
+
+Money DataGrid::currentMoney(const QString& fieldName) const {
+  return money(currentSourceRow(), fieldName);
+}
+
+// ---- columns ----
+
+void DataGrid::setColumns(const std::vector<GridColumnSpec>& columns) {
+  specs_ = columns;
+  footerFields_.clear();
+  for (const GridColumnSpec& s : specs_) {
+    if (s.sum) footerFields_ << key(s.field);
+    if (s.format) formats_.insert(key(s.field), *s.format);
+  }
+  for (auto it = formats_.cbegin(); it != formats_.cend(); ++it)
+    model_->setColumnFormat(model_->columnOf(it.key()), it.value());
+  savedHeader_.clear();
+  savedColumns_.clear();
+  applySpecs();
+  invalidateFooter();
+}
+
+void DataGrid::setColumnTitle(const QString& fieldName, const QString& title) {
+  titles_.insert(key(fieldName), title);
+  const int col = columnOf(fieldName);
+  if (col >= 0) model_->setHeaderData(col, Qt::Horizontal, title);
+}
+
+QString DataGrid::columnTitle(const QString& fieldName) const {
+  const QString k = key(fieldName);
+  if (titles_.contains(k)) return titles_.value(k);
+  for (const GridColumnSpec& s : specs_)
+    if (key(s.field) == k && !s.title.isEmpty()) return s.title;
+  const int col = columnOf(fieldName);
+  return col >= 0 ? model_->fieldName(col) : k;
+}
+
+void DataGrid::setColumnVisible(const QString& fieldName, bool visible) {
+  if (visible)
+    hidden_.remove(key(fieldName));
+  else
+    hidden_.insert(key(fieldName));
+  const int col = columnOf(fieldName);
+  if (col >= 0) horizontalHeader()->setSectionHidden(col, !visible);
+  footer_->update();
+}
+
+bool DataGrid::isColumnVisible(const QString& fieldName) const {
+  const int col = columnOf(fieldName);
+  return col >= 0 && !horizontalHeader()->isSectionHidden(col);
+}
+
+void DataGrid::setColumnFormat(const QString& fieldName, data::ColumnFormat format) {
+  formats_.insert(key(fieldName), format);
+  model_->setColumnFormat(columnOf(fieldName), format);
+  footer_->update();
+}
+
+int DataGrid::applyFieldInfo(const data::Tdm& dm, const data::FieldCaptionFilter& filter) {
+  std::vector<data::CaptionTarget> targets;
+  QStringList fields;
+  if (model_->columnCount() > 0)
+    for (int i = 0; i < model_->columnCount(); ++i) fields << model_->fieldName(i);
+  else
+    for (const GridColumnSpec& s : specs_) fields << s.field;
+  for (const QString& f : fields)
+    targets.emplace_back(f, [this, f](const QString& title) { setColumnTitle(f, title); });
+  try {
+    return dm.GetFieldInfo(filter, targets);
+  } catch (...) {
+    return 0;  // captions never stop a page
+  }
+}
+
+void DataGrid::setVisibleColumnWidths(int width) {
+  QHeaderView* h = horizontalHeader();
+  for (int i = 0; i < h->count(); ++i)
+    if (!h->isSectionHidden(i)) h->resizeSection(i, width);
+}
+
+// ---- layout ----
+
+void DataGrid::setLayoutName(const QString& appDir, const QString& name) {
+  layoutAppDir_ = appDir;
+  layoutName_ = name;
+  layoutPending_ = true;
+  if (isOpen()) {
+    layoutPending_ = false;
+    restoreLayout();
+  }
+}
+
+void DataGrid::restoreLayout() {
+  if (layoutName_.isEmpty()) return;
+  GetDBGridCol(layoutAppDir_, layoutName_, horizontalHeader(), isOpen());
+  footer_->update();
+}
+
+bool DataGrid::saveLayout() const {
+  if (layoutName_.isEmpty()) return false;
+  return SaveDBGridCol(layoutAppDir_, layoutName_, horizontalHeader(), isOpen());
+}
+
+// ---- footer ----
+
+void DataGrid::setFooterSum(const QString& fieldName, bool on) {
+  const QString k = key(fieldName);
+  footerFields_.removeAll(k);
+  if (on) footerFields_ << k;
+  engineTotals_.reset();
+  invalidateFooter();
+}
+
+void DataGrid::setFooterSums(const QStringList& fieldNames) {
+  footerFields_.clear();
+  for (const QString& f : fieldNames) footerFields_ << key(f);
+  engineTotals_.reset();
+  invalidateFooter();
+}
+
+void DataGrid::setFooterSumTitles(const QString& titles) {
+  const QStringList wanted = data::parseFooterTitles(titles);
+  QStringList fields;
+  for (int i = 0; i < model_->columnCount(); ++i) {
+    const QString title = model_->headerData(i, Qt::Horizontal).toString();
+    if (wanted.contains(title, Qt::CaseInsensitive)) fields << model_->fieldName(i);
+  }
+  for (const GridColumnSpec& s : specs_)
+    if (wanted.contains(columnTitle(s.field), Qt::CaseInsensitive) &&
+        !fields.contains(s.field, Qt::CaseInsensitive))
+      fields << s.field;
+  setFooterSums(fields);
+}
+
+void DataGrid::clearFooterSums() { setFooterSums({}); }
+
+QStringList DataGrid::footerFields() const { return footerFields_; }
+
+void DataGrid::invalidateFooter() {
+  footerValid_ = false;
+  const bool show = !footerFields_.isEmpty();
+  if (footer_->isVisible() != show) {
+    footer_->setVisible(show);
+    updateGeometries();
+  }
+  footer_->update();
+}
+
+void DataGrid::computeFooter() const {
+  if (footerValid_) return;
+  footerValid_ = true;
+  footerLoadedOnly_ = false;
+  footerSums_.clear();
+  if (footerFields_.isEmpty() || !model_->isOpen()) return;
+  if (model_->canFetchMore() && dm_ && query_) {
+    // Rows are still to come: the engine sums the whole list once.
+    if (!engineTotals_ && !engineFailed_) {
+      QStringList columns;
+      for (int i = 0; i < model_->columnCount(); ++i) columns << model_->fieldName(i);
+      QStringList present;
+      for (const QString& f : footerFields_)
+        if (columns.contains(f, Qt::CaseInsensitive)) present << f;
+      try {
+        engineTotals_ = data::ListTotals(dm_->fdCon(), *query_, present, columns);
+      } catch (const std::exception&) {
+        engineTotals_ = std::nullopt;
+        engineFailed_ = true;
+      }
+    }
+    if (engineTotals_) {
+      footerSums_ = *engineTotals_;
+      return;
+    }
+    footerLoadedOnly_ = true;
+  }
+  for (const QString& f : footerFields_) {
+    const int col = model_->columnOf(f);
+    if (col < 0) continue;
+    Money sum;
+    for (int r = 0; r < model_->rowCount(); ++r)
+      sum += asMoney(model_->rowValues(r)[static_cast<size_t>(col)]);
+    footerSums_.insert(f, sum);
+  }
+}
+
+Money DataGrid::footerSum(const QString& fieldName) const {
+  computeFooter();
+  return footerSums_.value(key(fieldName));
+}
+
+QString DataGrid::footerText(const QString& fieldName) const {
+  const QString k = key(fieldName);
+  if (!footerFields_.contains(k)) return {};
+  computeFooter();
+  if (!footerSums_.contains(k)) return {};
+  const Money sum = footerSums_.value(k);
+  const int col = model_->columnOf(k);
+  data::ColumnFormat kind = model_->columnFormat(col);
+  if (kind == data::ColumnFormat::None) kind = data::ColumnFormat::Money;
+  const QString pattern = dm_ ? DisplayFormats::of(dm_->settings()).of(kind) : QString();
+  return pattern.isEmpty() ? sum.toString() : sum.format(pattern);
+}
+
+bool DataGrid::footerFromLoadedRows() const {
+  computeFooter();
+  return footerLoadedOnly_;
+}
+
+QWidget* DataGrid::footer() const { return footer_; }
+
+// ---- look ----
+
+void DataGrid::setOddRowColor(const QColor& color) {
+  oddColor_ = color;
+  viewport()->update();
+}
+
+void DataGrid::setRedUnaudited(bool on) {
+  redUnaudited_ = on;
+  viewport()->update();
+}
+
+void DataGrid::setRowColorHook(RowColorHook hook) {
+  rowHook_ = std::move(hook);
+  viewport()->update();
+}
+
+void DataGrid::setFontSize(int pointSize) {
+  if (pointSize <= 0) return;
+  QFont f = font();
+  f.setPointSize(pointSize);
+  setFont(f);
+  footer_->setFont(f);
+}
+
+QColor DataGrid::rowForeground(int sourceRow) const {
+  if (rowHook_) {
+    const QColor c = rowHook_(*this, sourceRow);
+    if (c.isValid()) return c;
+  }
+  if (redUnaudited_ && isShColumn_ >= 0 && sourceRow >= 0 && sourceRow < model_->rowCount()) {
+    const db::Value& v = model_->rowValues(sourceRow)[static_cast<size_t>(isShColumn_)];
+    if (const auto* b = std::get_if<bool>(&v); b && !*b) return QColor(Qt::red);
+  }
+  return {};
+}
+
+// ---- multi-selection ----
+
+void DataGrid::setMultiSelect(bool on) {
+  multiSelect_ = on;
+  verticalHeader()->setVisible(on);
+  if (!on) checked_.clear();
+  updateGeometries();
+  viewport()->update();
+  emit checkedRowsChanged();
+}
+
+QList<int> DataGrid::checkedRows() const {
+  QList<int> rows(checked_.cbegin(), checked_.cend());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+bool DataGrid::isRowChecked(int sourceRow) const { return checked_.contains(sourceRow); }
+
+void DataGrid::setRowChecked(int sourceRow, bool checked) {
+  if (sourceRow < 0 || sourceRow >= model_->rowCount()) return;
+  if (checked)
+    checked_.insert(sourceRow);
+  else
+    checked_.remove(sourceRow);
+  verticalHeader()->viewport()->update();
+  emit checkedRowsChanged();
+}
+
+void DataGrid::setAllChecked(bool checked) {
+  checked_.clear();
+  if (checked)
+    for (int r = 0; r < model_->rowCount(); ++r) checked_.insert(r);
+  verticalHeader()->viewport()->update();
+  emit checkedRowsChanged();
+}
+
+// ---- sorting ----
+
+void DataGrid::sortByTitle(int logicalColumn) {
+  if (logicalColumn < 0 || logicalColumn >= model_->columnCount()) return;
+  if (model_->canFetchMore()) {
+    // The order of the whole list needs every row.
+    ProgressScope progress;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fetchAll();
+    QApplication::restoreOverrideCursor();
+  }
+  if (sortColumn_ == logicalColumn)
+    sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  else
+    sortOrder_ = Qt::AscendingOrder;
+  sortColumn_ = logicalColumn;
+  const int current = currentSourceRow();
+  proxy_->sort(logicalColumn, sortOrder_);
+  horizontalHeader()->setSortIndicatorShown(true);
+  horizontalHeader()->setSortIndicator(logicalColumn, sortOrder_);
+  if (current >= 0) setCurrentSourceRow(current);
+  viewport()->update();
+}
+
+// ---- events ----
+
+void DataGrid::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (proxy_->rowCount() > 0) return;
+  QPainter p(viewport());
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.drawText(viewport()->rect(), Qt::AlignCenter, kEmptyGridText);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+  if (multiSelect_ && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    const int row = currentSourceRow();
+    if (row >= 0) setRowChecked(row, !isRowChecked(row));
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const QModelIndex i = indexAt(event->position().toPoint());
+  if (i.isValid()) emit rowActivated(proxy_->mapToSource(i).row());
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  updateGeometries();
+}
+
+void DataGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  const int fh = footerFields_.isEmpty() ? 0 : kFooterHeight;
+  const QMargins m = viewportMargins();
+  if (m.bottom() != fh) setViewportMargins(m.left(), m.top(), m.right(), fh);
+  const QRect vg = viewport()->geometry();
+  if (verticalHeader()->isVisible())
+    verticalHeader()->setGeometry(vg.left() - m.left(), vg.top(), m.left(), vg.height());
+  if (fh > 0) {
+    footer_->setGeometry(vg.left() - m.left(), vg.bottom() + 1, vg.width() + m.left(), fh);
+    footer_->raise();
+  }
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  if (dx != 0) footer_->update();
+}
+
+}  // namespace qm::ui
