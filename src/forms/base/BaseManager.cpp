@@ -27,11 +27,6 @@ constexpr int kToolbarIcon = 24;
 constexpr int kDefaultWidthCommand = 120;
 }  // namespace
 
-QString failureText(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
-  return QString::fromLocal8Bit(e.what());
-}
-
 bool runGuarded(const std::function<void()>& action) {
   try {
     action();

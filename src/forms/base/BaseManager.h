@@ -30,6 +30,7 @@
 #include <functional>
 
 #include "app/Messages.h"
+#include "app/ModeServices.h"
 #include "app/PageRegistry.h"
 #include "data/FieldCaptions.h"
 
@@ -50,10 +51,8 @@ class TfrmMain;
 struct MainContext;
 
 // The guard of a page command: runs `action`; an exception shows the error
-// box with its text (db::DbError's text, or what()). False when it threw.
+// box with its text (failureText of ModeServices.h). False when it threw.
 bool runGuarded(const std::function<void()>& action);
-// The text of a failure for the operator (db::DbError's text, or what()).
-QString failureText(const std::exception& e);
 
 // The progress window ("正在获取数据...请稍后！") and the busy cursor for the
 // lifetime of the object; both go whatever happens.
