@@ -90,6 +90,28 @@ void addBusBill(db::Connection& conn, const QString& code, const QString& kind) 
        {code, kind});
 }
 
+void addPricedGoods(db::Connection& conn, const QString& code, const QString& name,
+                    const QString& inPrice, const QString& outPrice, bool inUse) {
+  exec(conn,
+       QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPINPRICE, SPOUTPRICE) "
+                      "VALUES (?, ?, ?, ?, ?)"),
+       {code, name, inUse, moneyOrNull(inPrice), moneyOrNull(outPrice)});
+}
+
+void addStockAt(db::Connection& conn, const QString& warehouse, const QString& goodsCode,
+                const QString& qty, const QString& price) {
+  exec(conn,
+       QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) "
+                      "VALUES (?, ?, (SELECT SPNAME FROM ZLSPINFO WHERE SPCODE = ?), ?, ?)"),
+       {warehouse, goodsCode, goodsCode, moneyOrNull(qty), moneyOrNull(price)});
+}
+
+void addCustomer(db::Connection& conn, const QString& code, const QString& name) {
+  exec(conn,
+       QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES (?, ?, TRUE)"),
+       {code, name});
+}
+
 std::int64_t countRows(db::Connection& conn, const QString& sql,
                        const std::vector<db::Value>& params) {
   db::Transaction tx(conn);

@@ -30,6 +30,15 @@ void addEmployee(db::Connection& conn, const QString& code, const QString& name)
 void addWarehouse(db::Connection& conn, const QString& name);
 // A sales-kind header row (BUSBILL) with only the code and kind.
 void addBusBill(db::Connection& conn, const QString& code, const QString& kind = "XS");
+// Goods with purchase and sales price (texts as "8.00"; empty leaves the
+// column empty).
+void addPricedGoods(db::Connection& conn, const QString& code, const QString& name,
+                    const QString& inPrice, const QString& outPrice, bool inUse = true);
+// A stock row with quantity and average cost.
+void addStockAt(db::Connection& conn, const QString& warehouse, const QString& goodsCode,
+                const QString& qty, const QString& price);
+// A trading unit (customer or supplier), in use.
+void addCustomer(db::Connection& conn, const QString& code, const QString& name);
 std::int64_t countRows(db::Connection& conn, const QString& sql,
                        const std::vector<db::Value>& params = {});
 

@@ -19,4 +19,12 @@ QStringList goodsCodesWithBarcode(db::Connection& conn, const QString& barcode) 
   return codes;
 }
 
+data::QueryText billLinesQuery(BillKind kind, const QString& billCode) {
+  data::QueryText q;
+  q.sql = QStringLiteral("SELECT * FROM ") + QString::fromLatin1(billKindInfo(kind).lineTable) +
+          QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH ASC");
+  q.params.emplace_back(QStringLiteral("sCode"), db::Value(billCode.trimmed()));
+  return q;
+}
+
 }  // namespace qm::bills

@@ -65,6 +65,10 @@ std::vector<StockPostingLine> postingsOf(const Bill& bill, bool reverse) {
       out.push_back(from);
     }
   }
+  // The un-audit undoes the audit last posting first, so that a bill
+  // with several lines of one goods item gives back exactly the stock
+  // before it (the averages are rounded after each posting).
+  if (reverse) std::reverse(out.begin(), out.end());
   return out;
 }
 

@@ -65,7 +65,8 @@ StockLevel applyPosting(const StockLevel& before, const StockPostingLine& p);
 // The postings of a bill in the order they are applied: for each filled line
 // with a quantity (PD: with a difference), in line order; DB gives the
 // posting to INCK, then the one from OUTCK. `reverse` gives those of the
-// un-audit (every direction flipped, same cost data).
+// un-audit: every direction flipped, same cost data, in the opposite order
+// (last posting undone first), which restores the averages exactly.
 std::vector<StockPostingLine> postingsOf(const Bill& bill, bool reverse);
 
 // Applies postings to STOCKINFO inside the caller's transaction. Statements
