@@ -1,0 +1,139 @@
+// The goods chooser's search over 50,000 goods: the search as the chooser
+// runs it (the condition of goodsChooserSearch on the named query
+// "fdSelectSP", read through a RowSource as the chooser's model does), and
+// through searchGoodsForChooser (rows as records), each against the same
+// SELECT text run bare on a prepared statement reading every column. Runs
+// alternate; the medians and the ratios are printed per search text.
+//
+//   bench_goods_search [goods] [runs]        (defaults 50000 and 7)
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+#include "common/Pinyin.h"
+#include "data/DatabaseFiles.h"
+#include "data/NamedQueries.h"
+#include "data/RowSource.h"
+#include "db/Database.h"
+#include "masterdata/GoodsChooserSearch.h"
+
+using namespace qm;
+
+namespace {
+
+const char* const kWords[] = {"可乐", "雪碧", "矿泉水", "面包",   "饼干", "牛奶",   "果汁",
+                              "茶叶", "咖啡", "方便面", "火腿肠", "薯片", "巧克力", "酸奶"};
+const char* const kBrands[] = {"百事", "可口可乐", "康师傅", "统一", "伊利", "蒙牛", "农夫山泉"};
+const char* const kColours[] = {"红", "蓝", "绿", "黄", "白"};
+
+void fill(db::Connection& conn, int rows) {
+  db::inTransaction(conn, [&](db::Transaction& tx) {
+    db::Statement ins = tx.prepare(QStringLiteral(
+        "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPPINPAI, SPCOLOR, SPKG, SPSN, CLASSID, SPDW, "
+        "SPINPRICE, SPOUTPRICE, SPNOTE, INPUTDATE, LASTDATE, OPERMAN, SPSTATE, SPLOW, SPHI, "
+        "IMCODE) VALUES (?, ?, ?, ?, ?, ?, ?, '瓶', ?, ?, ?, '2024-01-01 08:00:00', "
+        "'2024-01-01 08:00:00', 'admin', ?, 0, 100, ?)"));
+    for (int i = 0; i < rows; ++i) {
+      const QString name =
+          QStringLiteral("%1%2型%3")
+              .arg(QString::fromUtf8(kBrands[i % 7]), QString::fromUtf8(kWords[i % 14]))
+              .arg(i);
+      ins.bind(0, QStringLiteral("S%1").arg(i + 1, 5, 10, QLatin1Char('0')))
+          .bind(1, name)
+          .bind(2, QString::fromUtf8(kBrands[i % 7]))
+          .bind(3, QString::fromUtf8(kColours[i % 5]))
+          .bind(4, QStringLiteral("%1ml").arg(250 + (i % 8) * 50))
+          .bind(5, QStringLiteral("69%1").arg(10000000000LL + i * 7919LL))
+          .bind(6, std::int64_t(1 + i % 30))
+          .bind(7, Money::fromRaw(15000 + (i % 500) * 100))
+          .bind(8, Money::fromRaw(25000 + (i % 500) * 100))
+          .bind(9, i % 10 == 0 ? QStringLiteral("冰镇") : QString())
+          .bind(10, i % 20 != 0)
+          .bind(11, PinyinInitials(name))
+          .execute();
+    }
+  });
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  const int rows = argc > 1 ? std::max(1000, atoi(argv[1])) : 50000;
+  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
+
+  QTemporaryDir dir;
+  if (!dir.isValid()) return 1;
+  db::initEnvironment(dir.filePath(QStringLiteral("lock")));
+  const QString path = dir.filePath(QStringLiteral("bench.FDB"));
+  data::createTemplate(path);
+  db::ConnectParams p;
+  p.database = path;
+  auto conn = db::Connection::attach(p);
+
+  QElapsedTimer t;
+  t.start();
+  fill(*conn, rows);
+  std::printf("filled %d goods in %.0f ms\n\n", rows, double(t.elapsed()));
+  std::printf("%-10s %7s %12s %12s %12s %8s %8s\n", "text", "rows", "bare ms", "chooser ms",
+              "records ms", "ratio", "ratio r");
+
+  double worst = 0;
+  for (const char* text : {"可乐", "kl", "6910000", "冰镇", "S4999", "绝无此物"}) {
+    const QString key = QString::fromUtf8(text);
+    const data::QueryText q =
+        data::buildQuery(masterdata::kGoodsChooserQuery, masterdata::goodsChooserSearch(key));
+    std::vector<double> bare, chooser, records;
+    qint64 nBare = 0, nChooser = 0, nRecords = 0;
+    for (int r = 0; r < runs; ++r) {
+      t.restart();
+      {
+        db::Transaction tx(*conn);
+        db::Statement st = tx.prepare(q.sql);
+        st.bind(QStringLiteral("key"), QLatin1Char('%') + key + QLatin1Char('%'));
+        st.execute();
+        const int cols = st.columnCount();
+        nBare = 0;
+        while (st.next()) {
+          for (int c = 0; c < cols; ++c) (void)st.value(c);
+          ++nBare;
+        }
+      }
+      bare.push_back(msSince(t));
+      t.restart();
+      {
+        data::RowSource src(*conn, q);
+        nChooser = static_cast<qint64>(src.fetchAll().size());
+      }
+      chooser.push_back(msSince(t));
+      t.restart();
+      nRecords = static_cast<qint64>(masterdata::searchGoodsForChooser(*conn, key).size());
+      records.push_back(msSince(t));
+    }
+    if (nBare != nChooser || nBare != nRecords) {
+      std::printf("row counts differ for %s: %lld %lld %lld\n", text, static_cast<long long>(nBare),
+                  static_cast<long long>(nChooser), static_cast<long long>(nRecords));
+      return 1;
+    }
+    const double b = median(bare), c = median(chooser), rec = median(records);
+    worst = std::max(worst, c / b);
+    std::printf("%-10s %7lld %12.2f %12.2f %12.2f %8.2f %8.2f\n", text,
+                static_cast<long long>(nBare), b, c, rec, c / b, rec / b);
+  }
+  std::printf("\nmedians of %d runs; ratio = chooser / bare, ratio r = records / bare\n", runs);
+  std::printf("worst chooser ratio: %.2f (target <= 1.5)\n", worst);
+  return 0;
+}
