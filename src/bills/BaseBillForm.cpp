@@ -1,0 +1,273 @@
+// TfrmBaseBillForm: state, the save, audit, new and close sequences, the
+// grid's line commands and the size file.
+
+#include "bills/BaseBillForm.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <optional>
+
+#include "app/Messages.h"
+#include "bills/BillFormInfo.h"
+#include "bills/BillLineGrid.h"
+#include "bills/BillService.h"
+#include "data/Tdm.h"
+#include "forms/base/ColumnSettings.h"
+#include "forms/base/InputDialogs.h"
+#include "forms/base/LookupField.h"
+#include "forms/base/PageRights.h"
+#include "masterdata/EmployeeChooser.h"
+
+namespace qm::ui {
+
+QString exceptionText(const std::exception& e) {
+  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
+  if (const auto* r = dynamic_cast<const bills::BillRefused*>(&e)) return r->message();
+  return QString::fromUtf8(e.what());
+}
+
+TfrmBaseBillForm::TfrmBaseBillForm(data::Tdm& dm, QWidget* parent)
+    : TfrmBase(parent), dm_(dm), formats_(bills::NumberFormats::fromSettings(dm.settings())) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(true);
+  buildLayout();
+  resize(kBillFormDefaultWidth, kBillFormDefaultHeight);
+  ifDel = false;
+  FIfsave = false;
+  btnAdd->setEnabled(false);
+  dDate->setDate(QDate::currentDate());
+}
+
+TfrmBaseBillForm::~TfrmBaseBillForm() = default;
+
+// ---- the operations' base behaviour ----
+
+bool TfrmBaseBillForm::AuditBill() {
+  showAudited(true);
+  return true;
+}
+
+bool TfrmBaseBillForm::NewBill() {
+  showAudited(false);
+  FOpt = optNew;
+  return true;
+}
+
+void TfrmBaseBillForm::AddRecord() { FOpt = optNew; }
+
+void TfrmBaseBillForm::EditRecord(const QString&) {
+  showAudited(false);
+  FOpt = optEdit;
+  btnSave->setEnabled(true);
+}
+
+void TfrmBaseBillForm::ViewRecord(const QString&) {
+  FOpt = optView;
+  strGrid->setViewOnly(true);
+  strGrid->goodsButton()->hide();
+  btnSave->setEnabled(false);
+  btnSH->setEnabled(false);
+  btnAdd->setEnabled(false);
+}
+
+void TfrmBaseBillForm::showForm() {
+  if (showModal_)
+    runModal(*this);
+  else
+    show();
+}
+
+// ---- commands ----
+
+void TfrmBaseBillForm::SaveCommand() {
+  strGrid->commitOpenEditor();
+  if (!CheckBillInput()) return;
+  std::optional<ProgressScope> progress(std::in_place, kMsgSaving);
+  bool saved = false;
+  if (FOpt == optNew)
+    saved = SaveNewBill();
+  else if (FOpt == optEdit)
+    saved = SaveEditedBill();
+  if (!saved) {
+    progress.reset();
+    ShowError(kMsgSaveFailed);
+    return;
+  }
+  btnSave->setEnabled(false);
+  strGrid->setEnabled(false);
+  if (FOpt == optNew) btnAdd->setEnabled(true);
+  FIfsave = true;
+
+  const bool printAfter = dm_.settings().SavedPopPrint;
+  if (!btnSH->isEnabled()) {
+    FisSh = false;
+    progress.reset();
+    ShowInfo(kMsgSavedAsDraft);
+    if (printAfter) PrintCommand();
+    return;
+  }
+  FisSh = true;
+  if (dm_.settings().SaveAndSh) {
+    progress->setText(kMsgAuditingAfterSave);
+    const bool audited = AuditBill();
+    progress.reset();
+    if (!audited) {
+      ShowError(kMsgAuditAfterSaveFailed);
+      return;
+    }
+    ShowInfo(kMsgSavedAndAudited);
+    if (printAfter) PrintCommand();
+    return;
+  }
+  progress.reset();
+  if (!AskYesNo(kMsgAskAudit)) {
+    if (printAfter) PrintCommand();
+    return;
+  }
+  progress.emplace(kMsgAuditingAfterSave);
+  const bool audited = AuditBill();
+  progress.reset();
+  if (!audited) {
+    ShowError(kMsgAuditAfterSaveFailed);
+    return;
+  }
+  ShowInfo(kMsgAudited);
+  if (printAfter) PrintCommand();
+}
+
+void TfrmBaseBillForm::AuditCommand() {
+  if (!FIfsave) {
+    ShowWarning(kMsgNotSavedNoAudit);
+    return;
+  }
+  std::optional<ProgressScope> progress(std::in_place, kMsgAuditing);
+  if (AuditBill()) {
+    FisSh = true;
+    if (FOpt == optNew) btnAdd->setEnabled(true);
+    progress.reset();
+    ShowInfo(kMsgAuditDone);
+  } else {
+    progress.reset();
+    ShowError(kMsgAuditFailed);
+  }
+}
+
+void TfrmBaseBillForm::NewCommand() {
+  FIfsave = false;
+  NewBill();
+  btnAdd->setEnabled(false);
+  btnSave->setEnabled(true);
+  btnSH->setEnabled(FisSh);
+  strGrid->setEnabled(true);
+}
+
+void TfrmBaseBillForm::PrintCommand() {
+  emit printRequested();
+  PrintBill();
+}
+
+void TfrmBaseBillForm::DeleteLineCommand() {
+  ifDel = true;
+  if (!AskYesNo(kMsgAskDeleteLine)) return;
+  const int line = strGrid->currentLine();
+  if (line <= 0) return;
+  DeleteDetailInfo(billKind(), edtCode->text().trimmed(), line);
+  afterLinesChanged();
+}
+
+bool TfrmBaseBillForm::DeleteDetailInfo(bills::BillKind kind, const QString& billCode, int line) {
+  const int sh = strGrid->lineNumber(line);
+  try {
+    if (FOpt == optEdit) {
+      bills::DeleteBillLine(dm_.fdCon(), kind, billCode, sh);
+      dm_.WriteLog(QStringLiteral("删除了单据编码为【") + billCode +
+                   QStringLiteral("】关联的明细表序号为【") + QString::number(sh) +
+                   QStringLiteral("】的数据"));
+    }
+    strGrid->removeLine(line);
+    return true;
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("删除失败：") + exceptionText(e));
+    return false;
+  }
+}
+
+void TfrmBaseBillForm::ClearGridCommand() {
+  if (!AskYesNo(kMsgAskClearGrid)) return;
+  strGrid->clearLines();
+  afterLinesChanged();
+}
+
+void TfrmBaseBillForm::CopyGridCommand() {
+  QGuiApplication::clipboard()->setText(strGrid->clipboardText());
+}
+
+void TfrmBaseBillForm::AddLineCommand() { strGrid->appendLine(); }
+
+void TfrmBaseBillForm::ColumnSettingsCommand() {
+  strGrid->commitOpenEditor();
+  TfrmstrGridColSet dialog(this);
+  dialog.ShowME(strGrid);
+}
+
+void TfrmBaseBillForm::AddWarehouse() {}
+
+void TfrmBaseBillForm::ChooseHandler() {
+  if (FOpt == optView) return;
+  if (std::optional<EmployeeChoice> e = TfrmSelectEmp::pick(dm_, this))
+    edtEmp->setValue(QString(), e->name.trimmed());
+}
+
+// ---- size file ----
+
+void TfrmBaseBillForm::SaveFormInfo() {
+  ui::SaveFormInfo(dm_.AppDir(), objectName(), this, strGrid);
+}
+
+void TfrmBaseBillForm::GetFormInfo() { ui::GetFormInfo(dm_.AppDir(), objectName(), this, strGrid); }
+
+// ---- showing and closing ----
+
+void TfrmBaseBillForm::showEvent(QShowEvent* event) {
+  TfrmBase::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  GetFormInfo();
+  if (FOpt != optView) strGrid->placeGoodsButton(1, 1);
+  if (FOpt == optEdit) actClearGrid->setEnabled(false);
+  if (FOpt == optView) {
+    actAddLine->setEnabled(false);
+    actDeleteLine->setEnabled(false);
+    actClearGrid->setEnabled(false);
+  }
+  if (!rightsModule().isEmpty()) ModuleIfTrue(dm_.rights(), rightsModule(), this);
+}
+
+void TfrmBaseBillForm::closeEvent(QCloseEvent* event) {
+  if (!closing_ && FOpt == optEdit && btnSave->isEnabled()) {
+    if (ifDel || AskYesNo(kMsgAskSaveOnClose)) {
+      SaveCommand();
+      if (btnSave->isEnabled()) {
+        // The save did not go through: the window stays with the operator's
+        // changes; closing again asks before leaving them.
+        ifDel = false;
+        event->ignore();
+        return;
+      }
+    }
+  }
+  if (!closing_) SaveFormInfo();
+  closing_ = true;
+  event->accept();
+}
+
+void TfrmBaseBillForm::reject() { close(); }
+
+}  // namespace qm::ui
