@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/HelpFile.h"
 #include "app/MainWindow.h"
+#include "bills/SalesListPage.h"
 
 namespace qm::ui {
 
@@ -21,6 +22,7 @@ PageRegistry PageRegistry::standard() {
   });
 
   // ---- pages ----
+  r.page("TfrmSXCH", [](const PageEnv& e) { return new TfrmSXCH(e); });
   // (each page kind adds its line here as it is built)
   return r;
 }
