@@ -65,6 +65,8 @@ class TestEmployees : public QObject {
   void deleteHasNoUseTest();
   void defaultHandlerReachesGetDefaultEmp();
   void chooserNeverOffersThoseWhoLeft();
+  void searchBar_data();
+  void searchBar();
 };
 
 void TestEmployees::automaticCodes() {
@@ -215,6 +217,49 @@ void TestEmployees::chooserNeverOffersThoseWhoLeft() {
   QCOMPARE(int(rows.fetchAll().size()), 1);
   data::RowSource page(conn, data::buildQuery("fdZlEmployee", classFilterCondition(tree, sales)));
   QCOMPARE(int(page.fetchAll().size()), 2);  // the list shows those who left
+}
+
+void TestEmployees::searchBar_data() {
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("exact");
+  QTest::addColumn<QStringList>("found");
+  QTest::newRow("name contains") << "EmpName"
+                                 << "明" << false << QStringList{"E1", "E2"};
+  QTest::newRow("name exact") << "EmpName"
+                              << "王小明" << true << QStringList{"E1"};
+  QTest::newRow("state employed") << "EmpState"
+                                  << "在职" << false << QStringList{"E1", "E3"};
+  QTest::newRow("state left") << "EmpState"
+                              << "离" << false << QStringList{"E2"};
+  QTest::newRow("state, both words") << "EmpState"
+                                     << "职" << false << QStringList{"E1", "E2", "E3"};
+  QTest::newRow("state, both words, exact") << "EmpState"
+                                            << "职" << true << QStringList{};
+  QTest::newRow("state, other text") << "EmpState"
+                                     << "x'" << false << QStringList{};
+  QTest::newRow("empty text") << "EmpState"
+                              << "" << true << QStringList{"E1", "E2", "E3"};
+}
+
+void TestEmployees::searchBar() {
+  QFETCH(QString, column);
+  QFETCH(QString, text);
+  QFETCH(bool, exact);
+  QFETCH(QStringList, found);
+  test::TestAccountSet set;
+  auto& conn = set.conn();
+  add(conn, employee("E1", "王小明"));
+  Employee left = employee("E2", "王大明");
+  left.employed = false;
+  add(conn, left);
+  add(conn, employee("E3", "李四"));
+  data::RowSource rows(
+      conn, data::buildQuery("fdZlEmployee", employeeSearchCondition(column, text, exact)));
+  QStringList got;
+  const int col = rows.columnIndex("EMPCODE");
+  for (const data::Row& r : rows.fetchAll()) got << db::valueToText(r[col]);
+  QCOMPARE(got, found);
 }
 
 QTEST_GUILESS_MAIN(TestEmployees)

@@ -59,6 +59,7 @@ std::optional<InputProblem> checkDictionaryEntry(const QString& text);
 // db::DbError from the database ("提示：" + text).
 std::int64_t addDictionaryEntry(db::Connection& conn, int type, const QString& text);
 // Changes the entry's text (trimmed); false when the entry no longer exists.
+// Throws MasterDataError for an empty text.
 bool renameDictionaryEntry(db::Connection& conn, std::int64_t id, const QString& text);
 // Deletes the entry; false when it no longer exists. No use test: records
 // keep their copy of the text.

@@ -144,7 +144,8 @@ const std::vector<SearchField>& employeeSearchFields() {
       {QStringLiteral("性别"), QStringLiteral("EmpSex")},
       {QStringLiteral("联系电话"), QStringLiteral("EmpPhone")},
       {QStringLiteral("联系地址"), QStringLiteral("EmpAddr")},
-      {QStringLiteral("职员状态"), QStringLiteral("EmpState")},
+      {QStringLiteral("职员状态"), QStringLiteral("EmpState"), QStringLiteral("在职"),
+       QStringLiteral("离职")},
       {QStringLiteral("拼音简码"), QStringLiteral("IMCode")},
       {QStringLiteral("备注说明"), QStringLiteral("EmpNote")}};
   return fields;

@@ -42,6 +42,19 @@ data::QueryCondition searchCondition(const std::vector<SearchField>& fields, con
   if (!field) throw std::invalid_argument("not a search field: " + column.toStdString());
   const QString key = text.trimmed();
   if (key.isEmpty()) return {};
+  if (!field->trueText.isEmpty()) {
+    auto matches = [&](const QString& word) {
+      return exact ? word == key : word.contains(key, Qt::CaseInsensitive);
+    };
+    const bool t = matches(field->trueText), f = matches(field->falseText);
+    if (t && f)
+      return data::QueryCondition(QStringLiteral(" WHERE ") + field->column +
+                                  QStringLiteral(" IS NOT NULL"));
+    if (!t && !f) return data::QueryCondition(QStringLiteral(" WHERE 1=0"));
+    data::QueryCondition c(QStringLiteral(" WHERE ") + field->column + QStringLiteral(" = :key"));
+    c.bind(QStringLiteral("key"), t);
+    return c;
+  }
   if (exact) {
     data::QueryCondition c(QStringLiteral(" WHERE ") + field->column + QStringLiteral(" = :key"));
     c.bind(QStringLiteral("key"), key);

@@ -90,16 +90,24 @@ enum class BatchScope {
 };
 
 // One entry of a page's search-field box: caption shown, column searched.
+// A BOOLEAN column names the words its two values are shown as ("在职",
+// "离职"): the typed text is matched against those words, since Firebird
+// cannot compare a boolean with arbitrary text.
 struct SearchField {
   QString caption;
   QString column;
+  QString trueText = {};
+  QString falseText = {};
 };
 
 // The clause of the search bar for `column` (which must be one of
 // `fields`; std::invalid_argument otherwise) and the trimmed text: empty
 // text gives an empty condition (all rows); exact gives
 // " WHERE column = :key", otherwise " WHERE column LIKE :key" with "%"
-// before and after the text. The text is always a parameter.
+// before and after the text. The text is always a parameter. A boolean
+// field gives " WHERE column = :key" with the value whose word equals
+// (exact) or contains (not exact) the text; both values when both words
+// match, no row when neither does.
 data::QueryCondition searchCondition(const std::vector<SearchField>& fields, const QString& column,
                                      const QString& text, bool exact);
 
