@@ -1,15 +1,14 @@
 #include "CliCommands.h"
 
+#include <QFileInfo>
+#include <cstdio>
+
 #include "common/AppPaths.h"
 #include "common/SysSet.h"
 #include "data/AccountSets.h"
 #include "data/DatabaseFiles.h"
 #include "data/Introspection.h"
 #include "db/Database.h"
-
-#include <QFileInfo>
-
-#include <cstdio>
 
 namespace qm::cli {
 
@@ -23,13 +22,16 @@ std::vector<Command>& commandTable() {
 QString helpText() {
   QString s = QStringLiteral(
       "用法 / usage: quillmar-cli [--appdir DIR] COMMAND [ARGS]\n\n"
-      "Commands:\n");
+      "命令 / Commands:\n");
   for (const Command& c : commands()) {
     s += QStringLiteral("  %1 %2\n      %3\n").arg(c.name, c.usage, c.help);
   }
   s += QStringLiteral(
-      "\nThe program folder is --appdir DIR, else $QUILLMAR_HOME, else the executable's "
-      "folder when writable, else $XDG_DATA_HOME/quillmar.\n");
+      "\n程序目录依次取 --appdir DIR、$QUILLMAR_HOME、可写的程序所在目录、"
+      "$XDG_DATA_HOME/quillmar。\n"
+      "The program folder is --appdir DIR, else $QUILLMAR_HOME, else the executable's "
+      "folder when writable, else $XDG_DATA_HOME/quillmar.\n"
+      "单据命令的详细说明 / details of the bill commands: quillmar-cli bill --help\n");
   return s;
 }
 
@@ -48,26 +50,31 @@ void prepareFolder(Context& ctx) {
     throw CliError{QStringLiteral("无法建立程序目录 %1：%2").arg(ctx.appDir, error)};
 }
 
-// The connection to account set NAME of the local program folder.
-std::unique_ptr<db::Connection> openAccountSet(Context& ctx, const QString& name) {
+}  // namespace
+
+std::unique_ptr<db::Connection> openAccountSetConnection(Context& ctx, const QString& name) {
   QString why;
   if (!IsValidAccountSetName(name.trimmed(), &why)) throw CliError{why};
   AppPaths paths(ctx.appDir);
   QString path = paths.accountSetPath(name.trimmed());
-  if (!QFileInfo::exists(path))
-    throw CliError{QStringLiteral("账套文件不存在：%1").arg(path)};
+  if (!QFileInfo::exists(path)) throw CliError{QStringLiteral("账套文件不存在：%1").arg(path)};
   db::initEnvironment();
   return db::Connection::attach({path});
 }
 
-// Values in tab-separated output: tabs, line breaks and backslashes escaped
-// so that one row stays one line.
-QString escapeField(QString s) {
+QString escapeTsvField(QString s) {
   s.replace(u'\\', QStringLiteral("\\\\"));
   s.replace(u'\t', QStringLiteral("\\t"));
   s.replace(u'\n', QStringLiteral("\\n"));
   s.replace(u'\r', QStringLiteral("\\r"));
   return s;
+}
+
+namespace {
+
+QString escapeField(const QString& s) { return escapeTsvField(s); }
+std::unique_ptr<db::Connection> openAccountSet(Context& ctx, const QString& name) {
+  return openAccountSetConnection(ctx, name);
 }
 
 int cmdInit(Context& ctx, const QStringList&) {
@@ -150,24 +157,31 @@ void registerBuiltins() {
   if (done) return;
   done = true;
   registerCommand({QStringLiteral("init"), QString(),
-                   QStringLiteral("creates the program folder, the catalogue and the template"),
+                   QStringLiteral("建立程序目录、账套列表和账套模板\n      creates the program "
+                                  "folder, the catalogue and the template"),
                    cmdInit});
-  registerCommand({QStringLiteral("create-set"), QStringLiteral("NAME [--note TEXT]"),
-                   QStringLiteral("creates account set NAME from the template"), cmdCreateSet});
+  registerCommand(
+      {QStringLiteral("create-set"), QStringLiteral("NAME [--note TEXT]"),
+       QStringLiteral("从模板建立账套 NAME\n      creates account set NAME from the template"),
+       cmdCreateSet});
   registerCommand({QStringLiteral("list-sets"), QString(),
-                   QStringLiteral("lists the account sets of the catalogue"), cmdListSets});
+                   QStringLiteral("列出账套\n      lists the account sets of the catalogue"),
+                   cmdListSets});
   registerCommand({QStringLiteral("schema"), QStringLiteral("NAME"),
-                   QStringLiteral("every table and column of account set NAME: TABLE.COLUMN TYPE"),
+                   QStringLiteral("账套 NAME 的全部表和列\n      every table and column of account "
+                                  "set NAME: TABLE.COLUMN TYPE"),
                    [](Context& ctx, const QStringList& a) {
                      requireArgs(a, 1, 1, *findCommand(QStringLiteral("schema")));
                      return cmdSchema(ctx, a);
                    }});
   registerCommand({QStringLiteral("query"), QStringLiteral("NAME \"SELECT ...\""),
-                   QStringLiteral("runs one read-only statement; rows tab-separated"),
+                   QStringLiteral("执行一条只读查询，结果以制表符分隔\n      runs one read-only "
+                                  "statement; rows tab-separated"),
                    [](Context& ctx, const QStringList& a) {
                      requireArgs(a, 2, 2, *findCommand(QStringLiteral("query")));
                      return cmdQuery(ctx, a);
                    }});
+  registerBillCommands();
 }
 
 }  // namespace

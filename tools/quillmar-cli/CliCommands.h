@@ -3,8 +3,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-
 #include <functional>
+#include <memory>
+
+namespace qm::db {
+class Connection;
+}
 
 namespace qm::cli {
 
@@ -42,5 +46,14 @@ int run(const QStringList& args);
 
 // Shared by the commands.
 void requireArgs(const QStringList& args, int min, int max, const Command& c);
+// The connection to account set NAME of the program folder; CliError when
+// the name is not valid or the file does not exist.
+std::unique_ptr<db::Connection> openAccountSetConnection(Context& ctx, const QString& name);
+// A value for tab-separated output: tabs, line breaks and backslashes
+// escaped so that one row stays one line.
+QString escapeTsvField(QString s);
+
+// The bill commands (bill, exec, stock), CliBillCommands.cpp.
+void registerBillCommands();
 
 }  // namespace qm::cli

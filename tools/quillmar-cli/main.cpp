@@ -1,13 +1,12 @@
 // quillmar-cli: the program's automation surface. Everything it does goes
 // through the same engine services as the windows.
 
-#include "CliCommands.h"
-
 #include <QCoreApplication>
 #include <QStringList>
-
 #include <clocale>
 #include <cstdio>
+
+#include "CliCommands.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

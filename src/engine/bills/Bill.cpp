@@ -84,6 +84,20 @@ void recalcStocktakeLine(BillLine& l, const NumberFormats& f) {
 
 }  // namespace
 
+void recalcLine(BillLine& line, BillKind kind, const NumberFormats& f, bool amountTyped) {
+  switch (billKindInfo(kind).layout) {
+    case LineLayout::Trading:
+      recalcTradingLine(line, f, amountTyped);
+      break;
+    case LineLayout::Simple:
+      recalcSimpleLine(line, f, amountTyped);
+      break;
+    case LineLayout::Stocktake:
+      recalcStocktakeLine(line, f);
+      break;
+  }
+}
+
 void recalcTotals(Bill& bill, const NumberFormats& f) {
   const BillKindInfo& info = billKindInfo(bill.header.kind);
   BillHeader& h = bill.header;
@@ -103,21 +117,8 @@ void recalcTotals(Bill& bill, const NumberFormats& f) {
 }
 
 void recalcBill(Bill& bill, const NumberFormats& f, int typedAmountLine) {
-  const LineLayout layout = billKindInfo(bill.header.kind).layout;
-  for (int i = 0; i < static_cast<int>(bill.lines.size()); ++i) {
-    BillLine& l = bill.lines[static_cast<size_t>(i)];
-    switch (layout) {
-      case LineLayout::Trading:
-        recalcTradingLine(l, f, i == typedAmountLine);
-        break;
-      case LineLayout::Simple:
-        recalcSimpleLine(l, f, i == typedAmountLine);
-        break;
-      case LineLayout::Stocktake:
-        recalcStocktakeLine(l, f);
-        break;
-    }
-  }
+  for (int i = 0; i < static_cast<int>(bill.lines.size()); ++i)
+    recalcLine(bill.lines[static_cast<size_t>(i)], bill.header.kind, f, i == typedAmountLine);
   recalcTotals(bill, f);
 }
 

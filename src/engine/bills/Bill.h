@@ -123,6 +123,10 @@ struct Bill {
 // format; XT and TH keep yhMoney 0). The stocktake has no totals.
 void recalcBill(Bill& bill, const NumberFormats& f, int typedAmountLine = -1);
 
+// One line of the bill's kind, as step 1 above (for a caller that knows of
+// each line whether its amount was typed, such as a file of bills).
+void recalcLine(BillLine& line, BillKind kind, const NumberFormats& f, bool amountTyped);
+
 // Totals only (the second and third step above), for a bill whose lines are
 // already computed.
 void recalcTotals(Bill& bill, const NumberFormats& f);

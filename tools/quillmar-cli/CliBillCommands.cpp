@@ -1,0 +1,270 @@
+// The bill commands of quillmar-cli: bill save / audit / unaudit, exec and
+// stock. They go through the same engine services as the bill windows.
+
+#include <QFile>
+
+#include "BillFile.h"
+#include "CliCommands.h"
+#include "bills/BillChecks.h"
+#include "bills/BillService.h"
+#include "bills/StockPosting.h"
+#include "common/SysSet.h"
+#include "db/Database.h"
+
+namespace qm::cli {
+
+using namespace qm::bills;
+
+namespace {
+
+const QString kBillUsage = QStringLiteral(
+    "save NAME FILE.json | audit NAME CODE... | unaudit NAME CODE... [--operator NAME]");
+
+QString billHelp() {
+  return QStringLiteral(
+      "用法 / usage:\n"
+      "  quillmar-cli [--appdir DIR] bill save NAME FILE.json [--operator OP]\n"
+      "  quillmar-cli [--appdir DIR] bill audit NAME CODE... [--operator OP]\n"
+      "  quillmar-cli [--appdir DIR] bill unaudit NAME CODE... [--operator OP]\n"
+      "\n"
+      "bill save 把 JSON 文件中的单据存为草稿（未审核），每行输出一个新单据编号。\n"
+      "  整个文件在一个事务中保存：任何一处错误都不写入任何内容，并逐条列出\n"
+      "  “单据序号、行号、字段”及原因。检查与单据窗口相同（经手人、往来单位、\n"
+      "  仓库、出入库类型、商品是否存在及停用、行是否完整、数字是否合法）。\n"
+      "bill save stores the bills of a JSON file as drafts (not audited) and prints\n"
+      "  their new codes, one per line. The whole file is one transaction: on any\n"
+      "  fault nothing is written and every fault is listed as \"bill N, line N,\n"
+      "  field: reason\". The checks are those of the bill window.\n"
+      "\n"
+      "文件格式 / file format: a JSON array of bills\n"
+      "  kind       XS 销售送货 | XT 销售退货 | JH 采购进货 | TH 采购退货 |\n"
+      "             RK 其它入库 | CK 其它出库 | DB 仓库调货 | PD 仓库盘点\n"
+      "  date       \"yyyy-MM-dd\"（默认今天 / default today）\n"
+      "  handler    经手人 / handler (employee name)\n"
+      "  unit       往来单位编码 / trading-unit code (required for XS XT JH TH)\n"
+      "  warehouse  仓库 / warehouse; DB uses from (调出) and to (调入)\n"
+      "  inouttype  出入库类型 / in/out type (required for RK CK)\n"
+      "  note       摘要 / note\n"
+      "  discount   优惠金额 / discount amount of the whole bill (XS JH)\n"
+      "  lines      [{goods, qty, price, discount, amount, note}]\n"
+      "             goods 商品编码; qty 数量 (PD: 实际库存 counted quantity);\n"
+      "             price 单价 (默认取商品资料 / default from the goods);\n"
+      "             discount 折扣 (XS JH, 0.8 = 8折); amount 金额 (不填则按窗口规则\n"
+      "             计算 / computed as the window does when absent); note 备注\n"
+      "  数字可写作 JSON 数字或字符串，按四位小数精确读取。\n"
+      "  Numbers may be JSON numbers or strings and are read exactly (4 decimals).\n"
+      "\n"
+      "bill audit / unaudit 审核或去审单据（与单据列表相同：只从未审核/已审核状态\n"
+      "  改变，并按规则过账库存）。任何一张失败时退出状态为 1。\n"
+      "bill audit / unaudit audit or un-audit bills as the bill list does (the state\n"
+      "  changes only from the expected one; stock is posted by the rules). Exit\n"
+      "  status 1 when any bill fails; each is reported.\n"
+      "\n"
+      "--operator OP  操作员（默认账套管理员）/ operator name (default: the\n"
+      "  account set's administrator), stored as OPERMAN or SHMAN.\n");
+}
+
+// The --operator option taken out of the arguments.
+QString takeOperator(QStringList& args) {
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--operator")) {
+      if (i + 1 >= args.size()) throw CliError{QStringLiteral("--operator 缺少操作员名称"), kUsage};
+      const QString op = args[i + 1];
+      args.remove(i, 2);
+      return op;
+    }
+    if (args[i].startsWith(QLatin1String("--operator="))) {
+      const QString op = args[i].mid(11);
+      args.removeAt(i);
+      return op;
+    }
+  }
+  return {};
+}
+
+QString defaultOperator(db::Connection& conn) {
+  const QString name = db::inTransaction(conn, [](db::Transaction& tx) {
+    return db::valueToText(
+        tx.scalar(QStringLiteral("SELECT USERNAME FROM ZLUSERINFO WHERE USERCODE = 'admin'")));
+  });
+  return name.trimmed().isEmpty() ? QStringLiteral("admin") : name.trimmed();
+}
+
+Settings settingsOf(Context& ctx) {
+  QString error;
+  return loadSettings(ctx.appDir, &error);
+}
+
+int billSave(Context& ctx, QStringList args, const QString& opOption) {
+  if (args.size() != 2)
+    throw CliError{QStringLiteral("用法 / usage: quillmar-cli bill save NAME FILE.json"), kUsage};
+  QFile file(args[1]);
+  if (!file.open(QIODevice::ReadOnly))
+    throw CliError{
+        QStringLiteral("无法读取文件 / cannot read %1: %2").arg(args[1], file.errorString())};
+  JsonValue doc;
+  QString error;
+  if (!parseJson(QString::fromUtf8(file.readAll()), &doc, &error)) throw CliError{error};
+
+  auto conn = openAccountSetConnection(ctx, args[0]);
+  const Settings settings = settingsOf(ctx);
+  BillFileOptions o;
+  o.formats = NumberFormats::fromSettings(settings);
+  o.fill = {settings.iOutPriceInCos, settings.iInPriceInCos};
+  const BillContext bctx{opOption.isEmpty() ? defaultOperator(*conn) : opOption, o.formats};
+
+  // Read, check and save in one unit: a fault or a database error leaves
+  // the account set as it was.
+  std::vector<FileFault> faults;
+  std::vector<QString> codes;
+  std::vector<QString> warnings;
+  db::inTransaction(*conn, [&](db::Transaction& tx) {
+    faults.clear();
+    codes.clear();
+    warnings.clear();
+    BillFileResult r = readBillFile(tx, doc, o);
+    faults = r.faults;
+    if (!faults.empty()) return;
+    for (size_t i = 0; i < r.bills.size(); ++i) {
+      if (settings.iStockTip)
+        for (const StockShortage& s : stockShortages(tx, r.bills[i]))
+          warnings.push_back(QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前出库数量"
+                                            "大于该商品的库存数量 / exceeds the stock")
+                                 .arg(i + 1)
+                                 .arg(s.line)
+                                 .arg(s.spCode));
+      codes.push_back(SaveNewBill(tx, r.bills[i], bctx));
+    }
+  });
+  if (!faults.empty()) {
+    for (const FileFault& f : faults) ctx.err << f.text() << '\n';
+    ctx.err
+        << QStringLiteral("未保存任何单据 / nothing was saved (%1 faults)\n").arg(faults.size());
+    return kFailed;
+  }
+  for (const QString& w : warnings) ctx.err << w << '\n';
+  for (const QString& c : codes) ctx.out << c << '\n';
+  return kOk;
+}
+
+int billAudit(Context& ctx, QStringList args, const QString& opOption, bool audit) {
+  if (args.size() < 2)
+    throw CliError{QStringLiteral("用法 / usage: quillmar-cli bill %1 NAME CODE...")
+                       .arg(audit ? QStringLiteral("audit") : QStringLiteral("unaudit")),
+                   kUsage};
+  auto conn = openAccountSetConnection(ctx, args.takeFirst());
+  const BillContext bctx{opOption.isEmpty() ? defaultOperator(*conn) : opOption,
+                         NumberFormats::fromSettings(settingsOf(ctx))};
+  int failed = 0;
+  for (const QString& code : args) {
+    const std::optional<BillKind> kind = billKindOfCode(code);
+    if (!kind) {
+      ctx.err << code << ": " << kMsgBillNotFound << '\n';
+      ++failed;
+      continue;
+    }
+    try {
+      const AuditResult r = audit ? AuditBill(*conn, *kind, code, bctx, AuditOrigin::ListPage)
+                                  : UnauditBill(*conn, *kind, code, bctx);
+      if (r.ok()) {
+        ctx.out << code << ": "
+                << (audit ? QStringLiteral("审核成功") : QStringLiteral("去审成功。")) << '\n';
+      } else {
+        ctx.err << code << ": " << r.message << '\n';
+        ++failed;
+      }
+    } catch (const db::DbError& e) {
+      ctx.err << code << ": "
+              << (audit ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审失败。"))
+              << e.text() << '\n';
+      ++failed;
+    } catch (const std::exception& e) {
+      ctx.err << code << ": "
+              << (audit ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审失败。"))
+              << QString::fromUtf8(e.what()) << '\n';
+      ++failed;
+    }
+  }
+  ctx.out.flush();
+  return failed ? kFailed : kOk;
+}
+
+int cmdBill(Context& ctx, const QStringList& argsIn) {
+  QStringList args = argsIn;
+  if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+      args.first() == QLatin1String("help")) {
+    (args.isEmpty() ? ctx.err : ctx.out) << billHelp();
+    return args.isEmpty() ? kUsage : kOk;
+  }
+  const QString sub = args.takeFirst();
+  if (args.contains(QStringLiteral("--help"))) {
+    ctx.out << billHelp();
+    return kOk;
+  }
+  const QString op = takeOperator(args);
+  if (sub == QLatin1String("save")) return billSave(ctx, args, op);
+  if (sub == QLatin1String("audit")) return billAudit(ctx, args, op, true);
+  if (sub == QLatin1String("unaudit")) return billAudit(ctx, args, op, false);
+  throw CliError{QStringLiteral("未知的子命令 / unknown subcommand: %1\n").arg(sub) + billHelp(),
+                 kUsage};
+}
+
+int cmdExec(Context& ctx, const QStringList& args) {
+  if (args.size() != 2)
+    throw CliError{QStringLiteral("用法 / usage: quillmar-cli exec NAME \"SQL\""), kUsage};
+  auto conn = openAccountSetConnection(ctx, args[0]);
+  db::Transaction tx(*conn);
+  db::Statement st = tx.prepare(args[1]);
+  st.execute();
+  const int rows = st.isSelect() ? 0 : st.affectedRows();
+  st.close();
+  tx.commit();
+  ctx.out << QStringLiteral("执行成功，%1 行受影响 / done, %1 rows changed\n").arg(rows);
+  return kOk;
+}
+
+int cmdStock(Context& ctx, const QStringList& argsIn) {
+  QStringList args = argsIn;
+  QString warehouse;
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--warehouse")) {
+      if (i + 1 >= args.size()) throw CliError{QStringLiteral("--warehouse 缺少仓库名称"), kUsage};
+      warehouse = args[i + 1];
+      args.remove(i, 2);
+      break;
+    }
+  }
+  if (args.size() != 1)
+    throw CliError{QStringLiteral("用法 / usage: quillmar-cli stock NAME [--warehouse W]"), kUsage};
+  auto conn = openAccountSetConnection(ctx, args[0]);
+  const auto rows =
+      db::inTransaction(*conn, [&](db::Transaction& tx) { return readStockRows(tx, warehouse); });
+  const QString four = QStringLiteral("0.0000");
+  for (const StockRow& r : rows)
+    ctx.out << escapeTsvField(r.ckName) << '\t' << escapeTsvField(r.spCode) << '\t'
+            << r.qty.format(four) << '\t' << r.price.format(four) << '\n';
+  return kOk;
+}
+
+}  // namespace
+
+void registerBillCommands() {
+  registerCommand(
+      {QStringLiteral("bill"), kBillUsage,
+       QStringLiteral("单据：保存 JSON 文件中的单据、审核、去审（bill --help 查看详情）\n"
+                      "      bills: save a JSON file of bills, audit, un-audit "
+                      "(see bill --help)"),
+       cmdBill});
+  registerCommand({QStringLiteral("exec"), QStringLiteral("NAME \"SQL\""),
+                   QStringLiteral("在单独的事务中执行一条语句，报告受影响的行数或数据库错误\n"
+                                  "      runs one statement in its own transaction; reports the "
+                                  "rows changed or the database error"),
+                   cmdExec});
+  registerCommand({QStringLiteral("stock"), QStringLiteral("NAME [--warehouse W]"),
+                   QStringLiteral("库存：仓库、商品编码、数量、平均成本（制表符分隔，四位小数）\n"
+                                  "      stock rows: warehouse, goods code, quantity, average "
+                                  "cost (tab-separated, 4 decimals)"),
+                   cmdStock});
+}
+
+}  // namespace qm::cli
