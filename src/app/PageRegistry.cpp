@@ -4,6 +4,7 @@
 #include "app/HelpFile.h"
 #include "app/MainWindow.h"
 #include "bills/SalesListPage.h"
+#include "masterdata/ZlBankPage.h"
 
 namespace qm::ui {
 
@@ -23,6 +24,9 @@ PageRegistry PageRegistry::standard() {
 
   // ---- pages ----
   r.page("TfrmSXCH", [](const PageEnv& e) { return new TfrmSXCH(e); });
+  r.page("TfrmZlBank", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmZlBank(e) : nullptr;
+  });
   // (each page kind adds its line here as it is built)
   return r;
 }
