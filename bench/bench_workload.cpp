@@ -6,14 +6,18 @@
 //             price 5 + (b mod 7) / 4
 //   sale:     goods (10b + j + 3) mod 100, quantity 1 + (b + j) mod 5, price 30
 // Each bill is made as the window makes it (lines filled from the goods,
-// computed, checked), saved (one transaction) and audited (one transaction),
-// one at a time; then the stock of all goods is read once.
+// computed, checked; timed apart), then saved (one transaction) and audited
+// (one transaction), one at a time; then the stock of all goods is read once.
 // Prints ms per bill (median, p95) for purchases and sales, ms per line, the
 // stock read time and a checksum (Σ quantity and Σ quantity × average cost
 // over all stock rows, 4 decimals) that is the same in every mode.
 //
 //   bench_workload            embedded
 //   bench_workload --server   through a private Firebird server on loopback
+//   bench_workload --async-writes
+//                             embedded, the account set's forced writes turned
+//                             off (gfix -write async): shows what the disk's
+//                             synchronous writes at each commit cost
 
 #include <pwd.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <clocale>
@@ -113,12 +118,16 @@ struct Times {
   }
 };
 
-Times run(db::Connection& conn, BillKind kind) {
+// Save + audit of each bill is timed; making it (goods into the lines, the
+// checks) is timed apart, as it happens while the operator types.
+Times run(db::Connection& conn, BillKind kind, Times& make) {
   Times t;
   QElapsedTimer clock;
   for (int b = 0; b < kBills; ++b) {
     clock.start();
     Bill bill = makeBill(conn, kind, b);
+    make.perBill.push_back(clock.nsecsElapsed() / 1e6);
+    clock.start();
     const QString code = SaveNewBill(conn, bill, kCtx);
     if (!AuditBill(conn, kind, code, kCtx).ok()) throw std::runtime_error("audit refused");
     t.perBill.push_back(clock.nsecsElapsed() / 1e6);
@@ -132,6 +141,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setlocale(LC_CTYPE, "C.UTF-8");
   const bool server = app.arguments().contains(QStringLiteral("--server"));
+  const bool asyncWrites = app.arguments().contains(QStringLiteral("--async-writes"));
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
   db::initEnvironment(dir.filePath(QStringLiteral("lock")));
@@ -153,14 +163,26 @@ int main(int argc, char** argv) {
     } else {
       const QString path = dir.filePath(QStringLiteral("workload.FDB"));
       data::createTemplate(path);
+      if (asyncWrites) {
+        QProcess gfix;
+        gfix.setProgram(QStringLiteral("gfix"));
+        gfix.setArguments({QStringLiteral("-write"), QStringLiteral("async"), path,
+                           QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+        gfix.start();
+        if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0) {
+          std::fprintf(stderr, "gfix failed: %s\n", gfix.readAllStandardError().constData());
+          return 1;
+        }
+      }
       db::ConnectParams p;
       p.database = path;
       conn = db::Connection::attach(p);
     }
     seed(*conn);
 
-    const Times buy = run(*conn, BillKind::JH);
-    const Times sell = run(*conn, BillKind::XS);
+    Times make;
+    const Times buy = run(*conn, BillKind::JH, make);
+    const Times sell = run(*conn, BillKind::XS, make);
     QElapsedTimer clock;
     clock.start();
     const auto rows =
@@ -171,13 +193,15 @@ int main(int argc, char** argv) {
       sumQty += r.qty;
       sumValue += r.qty * r.price;
     }
-    std::printf("mode: %s\n", server ? "server (loopback)" : "embedded");
+    std::printf("mode: %s%s\n", server ? "server (loopback)" : "embedded",
+                asyncWrites ? ", forced writes off" : ", forced writes on");
     std::printf("purchases (JH, save + audit): median %.2f ms/bill, p95 %.2f ms/bill\n",
                 buy.median(), buy.p95());
     std::printf("sales (XS, save + audit):     median %.2f ms/bill, p95 %.2f ms/bill\n",
                 sell.median(), sell.p95());
     std::printf("per line: %.3f ms (%d bills of %d lines)\n",
                 (buy.total() + sell.total()) / (2.0 * kBills * kLines), 2 * kBills, kLines);
+    std::printf("making a bill (goods into 10 lines, checks): median %.2f ms\n", make.median());
     std::printf("stock read: %.2f ms (%zu rows)\n", readMs, rows.size());
     std::printf("checksum: qty %s, value %s\n", qPrintable(sumQty.format(QStringLiteral("0.0000"))),
                 qPrintable(sumValue.format(QStringLiteral("0.0000"))));

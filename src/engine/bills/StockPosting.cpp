@@ -1,6 +1,7 @@
 #include "bills/StockPosting.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "db/Database.h"
 
@@ -79,12 +80,18 @@ struct StockPoster::Impl {
                                           "WHERE CKNAME = ? AND SPCODE = ? WITH LOCK"))),
         update(t.prepare(QStringLiteral(
             "UPDATE STOCKINFO SET SPQTY = ?, SPPRICE = ?, SPNAME = ?, SPKG = ?, SPDW = ?, "
-            "SPSN = ?, SPPINPAI = ?, SPCOLOR = ? WHERE CKNAME = ? AND SPCODE = ?"))),
-        insert(t.prepare(QStringLiteral(
-            "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, "
-            "SPCOLOR, SPQTY, SPPRICE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {}
+            "SPSN = ?, SPPINPAI = ?, SPCOLOR = ? WHERE CKNAME = ? AND SPCODE = ?"))) {}
+  // Prepared on the first new row only: most postings find their row.
+  db::Statement& insertStatement() {
+    if (!insert)
+      insert.emplace(tx.prepare(QStringLiteral(
+          "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, "
+          "SPCOLOR, SPQTY, SPPRICE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+    return *insert;
+  }
   db::Transaction& tx;
-  db::Statement lockRead, update, insert;
+  db::Statement lockRead, update;
+  std::optional<db::Statement> insert;
 };
 
 StockPoster::StockPoster(db::Transaction& tx) : d(new Impl(tx)) {}
@@ -118,7 +125,8 @@ StockLevel StockPoster::post(const StockPostingLine& p) {
       return after;
     }
     try {
-      d->insert.bind(0, p.ckName)
+      d->insertStatement()
+          .bind(0, p.ckName)
           .bind(1, p.spCode)
           .bind(2, p.spName)
           .bind(3, p.spKg)
