@@ -44,6 +44,10 @@ inline const QString kMsgAlreadyAudited = QStringLiteral("单据已经处于审�
 inline const QString kMsgAlreadyUnaudited =
     QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
 inline const QString kMsgEditAudited = QStringLiteral("已审核的单据不能修改，请点击去审后再修改。");
+// The bill form's warning when the bill to audit was never saved (the form
+// shows it for AuditStatus::NotFound).
+inline const QString kMsgAuditNotSaved =
+    QStringLiteral("单据还没有保存，不能执行审核操作，请录好本张单据信息点保存");
 inline const QString kMsgDeleteAudited = QStringLiteral("单据已审核不能删除，请点击去审后再删除。");
 
 // ---- save ----
