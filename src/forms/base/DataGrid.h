@@ -75,8 +75,13 @@ constexpr int kMasterDataShade = 16185078;  // master-data and report grids
 constexpr int kBillListShade = 16119285;    // bill lists
 inline const QString kEmptyGridText = QStringLiteral("暂无数据显示");
 
-// One column of a grid as a page configures it.
+// One column of a grid as a page configures it:
+//     {"BILLMONEY", "单据金额", true}    field, title, footer sum
 struct GridColumnSpec {
+  GridColumnSpec() = default;
+  GridColumnSpec(QString field, QString title = {}, bool sum = false, int width = 0,
+                 std::optional<data::ColumnFormat> format = std::nullopt)
+      : field(std::move(field)), title(std::move(title)), sum(sum), width(width), format(format) {}
   QString field;                             // field name of the query (case-insensitive)
   QString title;                             // empty: the field name
   bool sum = false;                          // footer sum
