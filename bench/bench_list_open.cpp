@@ -2,7 +2,9 @@
 // computed, ordered by bill code): the time until the first screen (one
 // batch of 100 rows, fetched on demand) against reading every row (iPage 0).
 // Runs alternate: first screen, all rows, first screen, …; the median of
-// each is printed with the ratio.
+// each is printed with the ratio. Then the footer of the on-demand list:
+// the engine's totals of two money columns over the whole list (one
+// statement) against adding them up from every row read.
 //
 //   bench_list_open [rows] [runs]        (defaults 100000 and 5)
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "data/DatabaseFiles.h"
+#include "data/ListTotals.h"
 #include "data/NamedQueries.h"
 #include "data/RowSource.h"
 #include "db/Database.h"
@@ -103,5 +106,40 @@ int main(int argc, char** argv) {
   std::printf("all %d rows at once:            %8.2f ms (median of %d)\n", rows, a, runs);
   std::printf("all rows / first screen:          %8.1f x   (rows read: %lld)\n", a / f,
               static_cast<long long>(checksum));
+
+  // Footer sums of YSMONEY and NOGET.
+  std::vector<double> engine, rows_;
+  Money check;
+  const QStringList sumColumns = {QStringLiteral("YSMONEY"), QStringLiteral("NOGET")};
+  for (int r = 0; r < runs; ++r) {
+    t.restart();
+    {
+      data::RowSource src(*conn, q);
+      QStringList names;
+      for (const auto& c : src.columns()) names << c.name;
+      src.fetch(100);
+      const auto totals = data::ListTotals(*conn, q, sumColumns, names);
+      check = totals.value(QStringLiteral("NOGET"));
+      engine.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    t.restart();
+    {
+      data::RowSource src(*conn, q);
+      const int ys = src.columnIndex(QStringLiteral("YSMONEY"));
+      const int noGet = src.columnIndex(QStringLiteral("NOGET"));
+      Money a, b;
+      for (const data::Row& row : src.fetchAll()) {
+        if (const auto* m = std::get_if<Money>(&row[ys])) a += *m;
+        if (const auto* m = std::get_if<Money>(&row[noGet])) b += *m;
+      }
+      if (b != check) std::printf("totals differ: %s / %s\n", qPrintable(b.toString()),
+                                  qPrintable(check.toString()));
+      rows_.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+  }
+  const double e = median(engine), w = median(rows_);
+  std::printf("first screen + engine footer totals: %8.2f ms (median of %d)\n", e, runs);
+  std::printf("all rows read and added up:          %8.2f ms (median of %d)\n", w, runs);
+  std::printf("read-and-add / engine footer:        %8.1f x\n", w / e);
   return 0;
 }

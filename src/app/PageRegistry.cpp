@@ -4,7 +4,13 @@
 #include "app/HelpFile.h"
 #include "app/MainWindow.h"
 #include "bills/SalesListPage.h"
+#include "data/Tdm.h"
+#include "masterdata/GroupPage.h"
 #include "masterdata/ZlBankPage.h"
+#include "masterdata/ZlCkInfoPage.h"
+#include "masterdata/ZlCustomPage.h"
+#include "masterdata/ZlEmployeePage.h"
+#include "masterdata/ZlSpPage.h"
 
 namespace qm::ui {
 
@@ -22,10 +28,30 @@ PageRegistry PageRegistry::standard() {
     about.exec();
   });
 
+  // The dictionaries of the menu: TfrmGroup with the item's list number.
+  r.dialog("TfrmGroup", [](const PageEnv& e) {
+    if (!e.ctx.dm || !e.item) return;
+    TfrmGroup group(*e.ctx.dm, &e.main);
+    group.ShowME(e.item->dictionaryList);
+  });
+
   // ---- pages ----
+  // The master-data pages need the data module (frame tests run without).
+  r.page("TfrmZlSp", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmZlSp(e) : nullptr;
+  });
   r.page("TfrmSXCH", [](const PageEnv& e) { return new TfrmSXCH(e); });
   r.page("TfrmZlBank", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlBank(e) : nullptr;
+  });
+  r.page("TfrmZlCustom", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmZlCustom(e) : nullptr;
+  });
+  r.page("TfrmZlEmployee", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmZlEmployee(e) : nullptr;
+  });
+  r.page("TfrmZlCkInfo", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmZlCkInfo(e) : nullptr;
   });
   // (each page kind adds its line here as it is built)
   return r;

@@ -217,8 +217,6 @@ void TfrmBaseBillForm::ColumnSettingsCommand() {
   dialog.ShowME(strGrid);
 }
 
-void TfrmBaseBillForm::AddWarehouse() {}
-
 void TfrmBaseBillForm::ChooseHandler() {
   if (FOpt == optView) return;
   if (std::optional<EmployeeChoice> e = TfrmSelectEmp::pick(dm_, this))

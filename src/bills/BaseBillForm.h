@@ -122,7 +122,9 @@ class TfrmBaseBillForm : public TfrmBase {
   // Several goods with the barcode: the chooser shows them. Returns false
   // when nothing changed.
   bool FillSpToGrid_SN(const QString& barcode, const QString& billType, const QString& ckName);
-  // The warehouses in use after "==新增仓库==".
+  // The warehouses in use after "==新增仓库==" (the chosen one stays);
+  // choosing "==新增仓库==" empties the list and opens the warehouse dialog
+  // for a new warehouse, which is chosen once it is saved.
   void FillCkInfo(QComboBox* box);
   void SaveFormInfo();
   void GetFormInfo();
@@ -185,8 +187,6 @@ class TfrmBaseBillForm : public TfrmBase {
   // Recalculates lines and totals after the lines changed (deletion,
   // clearing, goods filled).
   virtual void afterLinesChanged() {}
-  // "==新增仓库==" was chosen: the warehouse dialog for a new warehouse.
-  virtual void AddWarehouse();
   // The menu item whose control rights apply (mmSXCH).
   virtual QString rightsModule() const { return {}; }
 

@@ -11,6 +11,7 @@
 #include "bills/BillLineGrid.h"
 #include "bills/BillService.h"
 #include "data/Tdm.h"
+#include "masterdata/EditCkInfoDialog.h"
 #include "masterdata/Warehouses.h"
 
 namespace qm::ui {
@@ -142,7 +143,11 @@ void TfrmBaseBillForm::warehouseActivated(int index) {
   auto* box = qobject_cast<QComboBox*>(sender());
   if (!box || index != 0 || box->itemText(0) != kNewWarehouseItem) return;
   box->clear();
-  AddWarehouse();
+  TfrmEditCkInfo dialog(dm_, this);
+  dialog.AddRecord();
+  if (dialog.lastName().isEmpty()) return;
+  FillCkInfo(box);
+  box->setCurrentIndex(box->findText(dialog.lastName()));
 }
 
 }  // namespace qm::ui

@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <functional>
 
 #include "forms/base/FormBase.h"
 

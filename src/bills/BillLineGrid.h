@@ -98,6 +98,8 @@ class BillLineGrid : public QTableWidget {
   void placeGoodsButton(int line, int column);
   // Commits an open cell editor into its cell.
   void commitOpenEditor();
+  // A cell editor is open.
+  bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
  signals:
   // The text of a cell changed while the operator typed in its editor (the

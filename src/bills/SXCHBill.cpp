@@ -428,8 +428,12 @@ void TfrmSXCHBill::SearchGoods(int line) {
   chooser.setSearchText(text);
   chooser.ShowSpInfo(QStringLiteral("XS"));
   if (!chooser.FIsSelect) return;
+  const std::vector<ChosenGoods> chosen = chooser.selectedGoods();
+  // The typed text is no goods code: with several goods chosen its line is
+  // freed for them rather than left half filled.
+  if (chosen.size() > 1) strGrid->emptyLine(line);
   strGrid->goTo(line, colCode);
-  FillSpToGrid(chooser.selectedGoods(), QStringLiteral("XS"), ck);
+  FillSpToGrid(chosen, QStringLiteral("XS"), ck);
   recalculate();
   strGrid->goTo(line, colQty);
 }

@@ -31,11 +31,7 @@ TfrmSXCH::TfrmSXCH(const PageEnv& env, QWidget* parent)
   setDetailFieldInfoFilter({QStringLiteral("ZLSPINFO"), {}, {}});
   addSettledOptions();
   const auto col = [](const char* field, const char* title, bool sum = false) {
-    GridColumnSpec c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.sum = sum;
-    return c;
+    return GridColumnSpec{QString::fromLatin1(field), QString::fromUtf8(title), sum};
   };
   DBGridMain->setColumns({col("BILLCODE", "单据编号"),      col("DDATE", "业务日期"),
                           col("BILLMAN", "经手人"),         col("CUSCODE", "客户编码"),

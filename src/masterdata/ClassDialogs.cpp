@@ -163,11 +163,9 @@ TfrmClassSelect::TfrmClassSelect(data::Tdm& dm, QWidget* parent) : TfrmBase(pare
   connect(btnAddChild_, &QPushButton::clicked, this, &TfrmClassSelect::addChild);
   connect(btnRename_, &QPushButton::clicked, this, &TfrmClassSelect::renameClass);
   connect(btnDelete_, &QPushButton::clicked, this, &TfrmClassSelect::deleteClass);
-  connect(tree_, &ClassTreeView::classActivated, this, &TfrmClassSelect::selectClass);
-  connect(tree_->tree(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    // The root too: it is refused with its message.
-    if (!ClassTreeView::classIdOf(item)) selectClass();
-  });
+  // A double click or Enter on the tree acts as "选择分类" (the root is
+  // refused there).
+  connect(tree_, &ClassTreeView::nodeActivated, this, &TfrmClassSelect::selectClass);
 }
 
 TfrmClassSelect::~TfrmClassSelect() = default;

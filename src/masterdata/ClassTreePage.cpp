@@ -30,7 +30,8 @@ TfrmClassTreeInfoPage::TfrmClassTreeInfoPage(const PageEnv& env, const Config& c
 
   tree_ = new ClassTreeView(dm(), config_.classTable, gridArea());
   tree_->setObjectName(QStringLiteral("tvClass"));
-  if (!config_.treeHint.isEmpty()) tree_->setHint(config_.treeHint);
+  // The hint shows when the mouse rests on the tree.
+  if (!config_.treeHint.isEmpty()) tree_->setToolTip(config_.treeHint);
   tree_->setFixedWidth(190);
   gridAreaLayout()->insertWidget(0, tree_);
   connect(tree_, &ClassTreeView::classFilterChanged, this,

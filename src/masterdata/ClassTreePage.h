@@ -27,7 +27,7 @@ class TfrmClassTreeInfoPage : public TfrmBaseBaseInfoLeftManager {
     QString table;       // ZLCUSTOM: column settings and captions
     QString module;      // mmCustom: the operator's rights
     QString classTable;  // ZlCustomClass
-    QString treeHint;    // grey line over the tree; empty: none
+    QString treeHint;    // tool tip of the tree; empty: none
     QString codeField;   // CUSCODE
     QString stateField;  // CUSSTATE: false rows are grey
   };

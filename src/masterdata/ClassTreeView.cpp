@@ -52,6 +52,7 @@ ClassTreeView::ClassTreeView(data::Tdm& dm, const QString& classTable, QWidget* 
     if (!loading_) emitFilterChange();
   });
   connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    emit nodeActivated();
     if (auto id = classIdOf(item)) emit classActivated(*id);
   });
 }
@@ -204,9 +205,9 @@ bool ClassTreeView::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(event);
-      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-          classIdOf(tree_->currentItem())) {
-        emit classActivated(*classIdOf(tree_->currentItem()));
+      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && tree_->currentItem()) {
+        emit nodeActivated();
+        if (auto id = classIdOf(tree_->currentItem())) emit classActivated(*id);
         return true;
       }
     }

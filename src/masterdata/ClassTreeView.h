@@ -107,6 +107,8 @@ class ClassTreeView : public QWidget {
  signals:
   // The selection moved to another node (also on every load).
   void classFilterChanged();
+  // Double click or Enter on any node, the root included.
+  void nodeActivated();
   // Double click or Enter on a class node (not the root).
   void classActivated(qint64 id);
 

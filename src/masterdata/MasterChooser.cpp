@@ -25,6 +25,7 @@ QPushButton* commandButton(QWidget* parent, const char* name, const QString& tex
   auto* b = new QPushButton(text, parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setMinimumSize(90, 30);
+  b->setAutoDefault(false);
   return b;
 }
 
@@ -56,7 +57,6 @@ MasterChooser::MasterChooser(data::Tdm& dm, Config config, QWidget* parent)
   edtSearch_->setMinimumHeight(26);
   edtSearch_->installEventFilter(this);
   FormBehaviour::keepEnter(edtSearch_);
-  connect(edtSearch_, &QLineEdit::returnPressed, this, [this] { search(edtSearch_->text()); });
 
   model_ = new QueryModel(this);
   grid_ = new QTableView(this);
@@ -221,6 +221,12 @@ void MasterChooser::done(int result) {
 bool MasterChooser::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == edtSearch_ && enter) {
+      // Enter searches; it never reaches the dialog's default button.
+      search(edtSearch_->text());
+      return true;
+    }
     if (watched == edtSearch_ && key->key() == Qt::Key_Down) {
       // Down leaves the search for the list; the box shows its hint again.
       edtSearch_->clear();
@@ -228,7 +234,7 @@ bool MasterChooser::eventFilter(QObject* watched, QEvent* event) {
       if (!grid_->currentIndex().isValid()) selectRow(0);
       return true;
     }
-    if (watched == grid_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (watched == grid_ && enter) {
       choose();
       return true;
     }

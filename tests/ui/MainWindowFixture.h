@@ -65,7 +65,19 @@ inline ui::PageRegistry registryWithEverything(Recorder& rec) {
   for (const data::MenuItem& m : data::mainMenu()) {
     switch (m.action) {
       case data::MenuAction::Page:
-        if (!r.pageFactory(m.className)) pages << m.className;
+        if (const ui::PageFactory* real = r.pageFactory(m.className)) {
+          // A real page that needs the data module gives none in a run
+          // without one: a test page stands in.
+          ui::PageRegistry stand;
+          addTestPages(stand, rec, {m.className});
+          r.page(m.className, [real = *real, fallback = *stand.pageFactory(m.className)](
+                                  const ui::PageEnv& e) -> QWidget* {
+            if (QWidget* w = real(e)) return w;
+            return fallback(e);
+          });
+        } else {
+          pages << m.className;
+        }
         break;
       case data::MenuAction::Dialog:
       case data::MenuAction::Dictionary:

@@ -241,7 +241,9 @@ class TestBankPage : public QObject {
     QCOMPARE(uses(f.conn(), "09"), QList<std::int64_t>({1, 1, 1}));
     QCOMPARE(uses(f.conn(), "01"), QList<std::int64_t>({0, 0, 0}));
     QCOMPARE(uses(f.conn(), "02"), QList<std::int64_t>({0, 1, 0}));
-    QCOMPARE(f.shown(), QStringList({"02", "09"}));
+    QStringList shown = f.shown();
+    shown.sort();  // the list has no order of its own
+    QCOMPARE(shown, QStringList({"02", "09"}));
   }
 
   void deleteRefusedWhenInUse_data() {

@@ -68,7 +68,11 @@ class GoodsDialog : public TfrmBaseBaseInfoInput {
   }
   bool SaveNewRecord() override {
     if (failInsert) throw db::DbError("violation of PRIMARY or UNIQUE KEY", db::gds::kNoDup);
-    test::addGoods(dm().fdCon(), edtCode->text().trimmed(), edtName->text().trimmed());
+    // Written to the table whose codes the form's automatic code counts.
+    if (objectName().compare("frmEditCustom", Qt::CaseInsensitive) == 0)
+      test::addCustomer(dm().fdCon(), edtCode->text().trimmed(), edtName->text().trimmed());
+    else
+      test::addGoods(dm().fdCon(), edtCode->text().trimmed(), edtName->text().trimmed());
     return true;
   }
   bool SaveChangedRecord() override { throw std::runtime_error("磁盘已满"); }
@@ -123,7 +127,7 @@ void TestInputDialogs::newRecordLoopKeepsChoices() {
     QVERIFY(!d.btnAdd->isEnabled());
     for (const char* code : {"G1", "G2"}) {
       QTest::keyClicks(d.edtCode, code);
-      QTest::keyClicks(d.edtName, QString("商品") + code);
+      d.edtName->setText(QString("商品") + code);
       d.cbbUnit->setCurrentIndex(2);
       d.memo->setPlainText("备注");
       d.date->setDate(QDate(2020, 1, 2));
@@ -278,11 +282,12 @@ void TestInputDialogs::autoCodeOnEachNew_data() {
   QTest::newRow("another dialog") << "frmEditBank"
                                   << "AutoSpCode"
                                   << "1" << QStringList({"", "", ""});
-  // The trading-unit dialog asks its own table: the goods written here
-  // leave it at its first code.
   QTest::newRow("trading units") << "frmEditCustom"
                                  << "AutoCusCode"
-                                 << "1" << QStringList({"K00001", "K00001", "K00001"});
+                                 << "1" << QStringList({"K00001", "K00002", "K00003"});
+  QTest::newRow("trading units, off") << "frmEditCustom"
+                                      << "AutoCusCode"
+                                      << "0" << QStringList({"", "", ""});
 }
 
 void TestInputDialogs::autoCodeOnEachNew() {
