@@ -132,8 +132,9 @@ int main(int argc, char** argv) {
         if (const auto* m = std::get_if<Money>(&row[ys])) a += *m;
         if (const auto* m = std::get_if<Money>(&row[noGet])) b += *m;
       }
-      if (b != check) std::printf("totals differ: %s / %s\n", qPrintable(b.toString()),
-                                  qPrintable(check.toString()));
+      if (b != check)
+        std::printf("totals differ: %s / %s\n", qPrintable(b.toString()),
+                    qPrintable(check.toString()));
       rows_.push_back(double(t.nsecsElapsed()) / 1e6);
     }
   }

@@ -45,7 +45,8 @@ data::QueryCondition salesBills() {
 
 QStringList columnTexts(const DataGrid& grid, const QString& field) {
   QStringList list;
-  for (int r = 0; r < grid.sortModel()->rowCount(); ++r) list << grid.text(grid.sourceRowAt(r), field);
+  for (int r = 0; r < grid.sortModel()->rowCount(); ++r)
+    list << grid.text(grid.sourceRowAt(r), field);
   return list;
 }
 
@@ -87,7 +88,8 @@ void TestDataGrid::footerSumsAreExact() {
   QVERIFY(dm.saveSetting(QStringLiteral("MoneySet"), QStringLiteral("#,##0.00")));
   addBills(dm.fdCon(), 4, {"1234.5678", "0.0001", "", "-0.0004"});
   DataGrid grid;
-  grid.setColumns({{"BILLCODE", "单据编号"}, {"YSMONEY", "应收金额", true}, {"NOGET", "未收金额", true}});
+  grid.setColumns(
+      {{"BILLCODE", "单据编号"}, {"YSMONEY", "应收金额", true}, {"NOGET", "未收金额", true}});
   grid.open(dm, QStringLiteral("fdSXCH1"), salesBills());
   QVERIFY(grid.allRowsLoaded());
   QCOMPARE(grid.footerSum("ysmoney"), Money::fromText("1234.5675"));
@@ -234,8 +236,12 @@ void TestDataGrid::rowColours() {
   grid.setOddRowColor(colorFromTColor(kBillListShade));
   grid.open(dm, QStringLiteral("fdSXCH1"), salesBills());
   const QAbstractItemModel* m = grid.model();
-  const auto fg = [&](int row) { return m->data(m->index(row, 0), Qt::ForegroundRole).value<QColor>(); };
-  const auto bg = [&](int row) { return m->data(m->index(row, 0), Qt::BackgroundRole).value<QColor>(); };
+  const auto fg = [&](int row) {
+    return m->data(m->index(row, 0), Qt::ForegroundRole).value<QColor>();
+  };
+  const auto bg = [&](int row) {
+    return m->data(m->index(row, 0), Qt::BackgroundRole).value<QColor>();
+  };
   // Rows 1 and 3 (XS.000001, XS.000003) are not audited.
   QCOMPARE(fg(0), QColor(Qt::red));
   QVERIFY(fg(1) != QColor(Qt::red));
@@ -257,8 +263,9 @@ void TestDataGrid::columnsOfThePage() {
   auto& dm = fixture.dm();
   addBills(dm.fdCon(), 2, {"1"});
   db::inTransaction(dm.fdCon(), [](db::Transaction& tx) {
-    tx.exec(QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
-                           "VALUES ('BUSBILL', 'CUSNAME', ' 购货单位 ', 'SXCH')"));
+    tx.exec(
+        QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
+                       "VALUES ('BUSBILL', 'CUSNAME', ' 购货单位 ', 'SXCH')"));
   });
   fixture.reopen();
   auto& dm2 = fixture.dm();
@@ -290,7 +297,8 @@ void TestDataGrid::largeListOnDemand() {
   addBills(dm.fdCon(), 100000, {"1.0001", "2", ""});
   QVERIFY(dm.saveSetting(QStringLiteral("iPage"), QStringLiteral("1")));
   DataGrid grid;
-  grid.setColumns({{"BILLCODE", "单据编号"}, {"YSMONEY", "应收金额", true}, {"NOGET", "未收金额", true}});
+  grid.setColumns(
+      {{"BILLCODE", "单据编号"}, {"YSMONEY", "应收金额", true}, {"NOGET", "未收金额", true}});
   grid.resize(900, 600);
   grid.show();
   QVERIFY(QTest::qWaitForWindowExposed(&grid));

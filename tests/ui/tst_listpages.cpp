@@ -97,6 +97,10 @@ class StockReport : public TfrmBaseQueryLeftManager {
 // The run of a test: an account set with goods, the operator logged in,
 // the main window the pages belong to.
 struct Run {
+  // No real message or progress window (tests install their own recorder
+  // to read the messages).
+  MessageRecorder quiet;
+  MessageRecorderGuard quietGuard{quiet};
   explicit Run(const QString& user = QStringLiteral("admin"), const QStringList& denied = {}) {
     auto& conn = tdm.dm().fdCon();
     test::addGoods(conn, "S001", "苹果");
@@ -177,8 +181,8 @@ void TestListPages::search_data() {
   QTest::newRow("exact code") << 0 << " S001 " << true << QStringList{"S001"};
   QTest::newRow("exact needs the whole value") << 1 << "苹果" << true << QStringList{"S001"};
   QTest::newRow("containment") << 1 << "苹果" << false << QStringList{"S001", "S003"};
-  QTest::newRow("empty text lists all") << 1 << "  " << true
-                                        << QStringList{"S001", "S002", "S003", "S010"};
+  QTest::newRow("empty text lists all")
+      << 1 << "  " << true << QStringList{"S001", "S002", "S003", "S010"};
   QTest::newRow("quotes and SQL found literally")
       << 1 << "梨'; DELETE FROM ZLSPINFO; --" << false << QStringList{"S002"};
   QTest::newRow("quote, exact") << 1 << "O'Brien 梨'; DELETE FROM ZLSPINFO; --" << true
@@ -197,7 +201,7 @@ void TestListPages::search() {
   GoodsPage page(run.env());
   showPage(page);
   page.cbbField->setCurrentIndex(field);
-  QTest::keyClicks(page.edtKey, text);
+  page.edtKey->setText(text);
   page.cbxLike->setChecked(exact);
   QTest::keyClick(page.edtKey, Qt::Key_Return);  // Enter in the text box searches
   QCOMPARE(page.calls.size(), 2);
@@ -282,7 +286,8 @@ void TestListPages::masterDataCommandRule() {
   QVERIFY(page.btnPrint->isHidden() && !page.btnPrint->isEnabled());
   // A double click edits, under btnMod's rule.
   page.calls.clear();
-  const QRect cell = page.DBGrid->visualRect(page.DBGrid->model()->index(1, page.DBGrid->columnOf("SPCODE")));
+  const QRect cell =
+      page.DBGrid->visualRect(page.DBGrid->model()->index(1, page.DBGrid->columnOf("SPCODE")));
   QTest::mouseDClick(page.DBGrid->viewport(), Qt::LeftButton, {}, cell.center());
   QCOMPARE(page.calls, QStringList{"EditRecord"});
   page.btnMod->hide();
@@ -311,7 +316,8 @@ void TestListPages::billListCommandRule() {
   QCOMPARE(page.calls, (QStringList{"ConfirRecord", "ViewRecord"}));
   QCOMPARE(page.popupAction("btnNoSh")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
   QCOMPARE(page.btnAdd->text(), QStringLiteral("新建"));
-  QCOMPARE(page.DBGridMain->model()->data(page.DBGridMain->model()->index(0, 0), Qt::BackgroundRole)
+  QCOMPARE(page.DBGridMain->model()
+               ->data(page.DBGridMain->model()->index(0, 0), Qt::BackgroundRole)
                .value<QColor>(),
            QColor(0xF5, 0xF5, 0xF5));
 }
@@ -400,11 +406,13 @@ void TestListPages::reportRowChecks() {
   showPage(page);
   QVERIFY(page.calls.isEmpty());  // a report waits for "生成报表"
   QCOMPARE(page.btnCount->text(), QStringLiteral("生成报表"));
-  QCOMPARE(page.dDate1->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+  QCOMPARE(page.dDate1->date(),
+           QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
   page.btnView->click();
   page.btnExcel->click();
   page.btnPrint->click();
-  QCOMPARE(rec.messageTexts(), (QStringList{"没有数据可查看。", "没有数据可导出。", "没有数据可打印。"}));
+  QCOMPARE(rec.messageTexts(),
+           (QStringList{"没有数据可查看。", "没有数据可导出。", "没有数据可打印。"}));
   page.btnCount->click();
   QCOMPARE(page.calls, QStringList{"RefreshRecord"});
   QCOMPARE(rec.progressDepth(), 0);
@@ -412,7 +420,8 @@ void TestListPages::reportRowChecks() {
   page.btnRefresh->click();
   page.btnView->click();
   page.btnPrint->click();
-  QCOMPARE(page.calls, (QStringList{"RefreshRecord", "RefreshRecord", "ViewRecord", "PrintRecord"}));
+  QCOMPARE(page.calls,
+           (QStringList{"RefreshRecord", "RefreshRecord", "ViewRecord", "PrintRecord"}));
   QCOMPARE(rec.messageTexts().size(), 3);
   QVERIFY(!page.columnNamesEditable());
 }
@@ -422,8 +431,9 @@ void TestListPages::moneyLinesOfABill() {
   test::addBusBill(run.tdm.dm().fdCon(), "XS.20240101-00001");
   test::addBusBill(run.tdm.dm().fdCon(), "XS.20240101-00002");
   db::inTransaction(run.tdm.dm().fdCon(), [](db::Transaction& tx) {
-    tx.exec(QStringLiteral("INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE, GETEDMONEY) "
-                           "VALUES ('SK.1', 1, 'XS.20240101-00001', 10)"));
+    tx.exec(
+        QStringLiteral("INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE, GETEDMONEY) "
+                       "VALUES ('SK.1', 1, 'XS.20240101-00001', 10)"));
   });
   BillsPage page(run.env("mmSXCH"), QStringLiteral("frmSXCH"));
   QVERIFY(page.CheckSXSKBill(QStringLiteral(" XS.20240101-00001 ")));

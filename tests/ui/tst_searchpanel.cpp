@@ -38,8 +38,10 @@ class SalesList : public TfrmBaseDataLeftManager {
   explicit SalesList(const PageEnv& env) : TfrmBaseDataLeftManager(env, QStringLiteral("frmSXCH")) {
     setWindowTitle(QStringLiteral("销售送货单管理"));
     addSettledOptions();
-    DBGridMain->setColumns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"},
-                            {"CUSNAME", "客户名称"}, {"YSMONEY", "应收金额", true}});
+    DBGridMain->setColumns({{"BILLCODE", "单据编号"},
+                            {"DDATE", "业务日期"},
+                            {"CUSNAME", "客户名称"},
+                            {"YSMONEY", "应收金额", true}});
     DBGridDetail->setColumns({{"SPCODE", "商品编码"}, {"SPQTY", "数量", true}});
   }
   std::vector<Search> searches;
@@ -87,7 +89,8 @@ void addBill(db::Connection& conn, const QString& code, const QDate& date, const
         .bind(3, audited)
         .bind(4, settled)
         .execute();
-    tx.prepare(QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPQTY) VALUES (?, 1, ?, 2)"))
+    tx.prepare(
+          QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPQTY) VALUES (?, 1, ?, 2)"))
         .bind(0, code)
         .bind(1, QStringLiteral("G-") + code)
         .execute();
@@ -108,7 +111,12 @@ struct Run {
     tdm.dm().login(QStringLiteral("admin"), QString());
     main = std::make_unique<TfrmMain>(mainContextOf(tdm.dm()), PageRegistry());
   }
-  PageEnv env() { return PageEnv{*main, main->context(), data::findMenuItem(QStringLiteral("mmSXCH"))}; }
+  // No real message or progress window in these tests.
+  MessageRecorder rec;
+  MessageRecorderGuard guard{rec};
+  PageEnv env() {
+    return PageEnv{*main, main->context(), data::findMenuItem(QStringLiteral("mmSXCH"))};
+  }
   test::TestDataModule tdm;
   std::unique_ptr<TfrmMain> main;
 };
@@ -152,7 +160,8 @@ void TestSearchPanel::opensWithTheCurrentMonth() {
   QCOMPARE(s.bs, TBillState::bsAll);
   QCOMPARE(page.codes(), (QStringList{"XS.1", "XS.2", "XS.3"}));
   QCOMPARE(page.pnlSearch->lstYear->currentItem()->text(), QStringLiteral("今年"));
-  QCOMPARE(page.pnlSearch->lstMonth->currentItem()->text(), QString::number(today.month()) + "月份");
+  QCOMPARE(page.pnlSearch->lstMonth->currentItem()->text(),
+           QString::number(today.month()) + "月份");
   QCOMPARE(page.pnlSearch->dt1->date(), QDate(today.year(), today.month(), 1));
   QVERIFY(page.pnlSearch->rbAll->isChecked());
   QCOMPARE(page.pnlSearch->tabs->tabText(0), QStringLiteral("查询信息"));
@@ -214,7 +223,7 @@ void TestSearchPanel::billStates() {
   showPage(page);
   auto* b = page.pnlSearch->findChild<QRadioButton*>(radio);
   QVERIFY(b);
-  QTest::mouseClick(b, Qt::LeftButton);
+  b->click();
   QCOMPARE(page.searches.size(), size_t(2));
   QCOMPARE(page.searches.back().bs, state);
   QCOMPARE(page.codes(), codes);
@@ -256,8 +265,7 @@ void TestSearchPanel::fieldSearch() {
 
 void TestSearchPanel::failingReloadIsGuarded() {
   Run run;
-  MessageRecorder rec;
-  MessageRecorderGuard guard(rec);
+  MessageRecorder& rec = run.rec;
   SalesList page(run.env());
   showPage(page);
   QVERIFY(!rec.progressTexts().isEmpty());  // the first reload showed the progress window
