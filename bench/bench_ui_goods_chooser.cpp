@@ -28,8 +28,8 @@
 #include "data/Tdm.h"
 #include "db/Database.h"
 #include "masterdata/ClassTrees.h"
-#include "masterdata/GoodsChooserSearch.h"
 #include "masterdata/GoodsChooser.h"
+#include "masterdata/GoodsChooserSearch.h"
 
 using namespace qm;
 
@@ -37,7 +37,7 @@ namespace {
 
 // Goods names built from a few words, so that searches find tens to
 // thousands of rows, as in a real shop.
-const char* const kKinds[] = {"苹果", "香蕉", "鸭梨", "白菜", "牛奶", "面包", "酱油", "大米",
+const char* const kKinds[] = {"苹果",   "香蕉",   "鸭梨", "白菜", "牛奶", "面包", "酱油", "大米",
                               "食用油", "洗发水", "牙膏", "毛巾", "电池", "插座", "铅笔", "本子"};
 const char* const kBrands[] = {"金龙鱼", "海天", "蒙牛", "伊利", "南孚", "得力", "晨光", "公牛"};
 const char* const kColours[] = {"红", "蓝", "白", "黑", "绿"};
@@ -54,10 +54,10 @@ void fill(db::Connection& conn, int goods) {
         "SPINPRICE, SPOUTPRICE, SPNOTE, INPUTDATE, LASTDATE, OPERMAN, SPSTATE, IMCODE) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < goods; ++i) {
-      const QString name = QStringLiteral("%1%2 %3号")
-                               .arg(QString::fromUtf8(kBrands[i % 8]),
-                                    QString::fromUtf8(kKinds[(i / 8) % 16]))
-                               .arg(i % 997);
+      const QString name =
+          QStringLiteral("%1%2 %3号")
+              .arg(QString::fromUtf8(kBrands[i % 8]), QString::fromUtf8(kKinds[(i / 8) % 16]))
+              .arg(i % 997);
       ins.bind(0, QStringLiteral("S%1").arg(i + 1, 5, 10, QLatin1Char('0')))
           .bind(1, name)
           .bind(2, QString::fromUtf8(kBrands[i % 8]))
@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
 
   // Search texts: pinyin initials, a barcode, a name, a brand, a rare code.
-  const QStringList texts = {QStringLiteral("pg"), QStringLiteral("jlypg"), QStringLiteral("6910000"),
-                             QStringLiteral("牛奶"), QStringLiteral("南孚"),
-                             QStringLiteral("S04321")};
+  const QStringList texts = {QStringLiteral("pg"),      QStringLiteral("jlypg"),
+                             QStringLiteral("6910000"), QStringLiteral("牛奶"),
+                             QStringLiteral("南孚"),    QStringLiteral("S04321")};
   std::vector<double> allUi, allBare;
   std::printf("%-10s %8s %12s %12s %7s\n", "search", "rows", "chooser ms", "bare ms", "ratio");
   for (const QString& text : texts) {
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
     const double u = median(ui), b = median(bare);
     allUi.push_back(u);
     allBare.push_back(b);
-    std::printf("%-10s %8lld %12.2f %12.2f %7.2f\n", qPrintable(text),
-                static_cast<long long>(rows), u, b, u / b);
+    std::printf("%-10s %8lld %12.2f %12.2f %7.2f\n", qPrintable(text), static_cast<long long>(rows),
+                u, b, u / b);
   }
   double su = 0, sb = 0;
   for (double v : allUi) su += v;

@@ -290,6 +290,7 @@ void TestGoodsChooser::stockOfTheWarehouse() {
 
 void TestGoodsChooser::addGoodsReloadsTheList() {
   Fixture f;
+  QVERIFY(f.tdm.dm().saveSetting("AutoSpCode", "0"));
   TfrmSelectSp chooser(f.tdm.dm());
   chooser.setSearchText("鸭梨");
   chooser.prepare("XS");

@@ -74,7 +74,11 @@ struct PageFixture {
   data::Tdm& dm() { return tdm.dm(); }
   db::Connection& conn() { return tdm.dm().fdCon(); }
 
-  PageFixture() { QVERIFY(tdm.dm().login("admin", QString())); }
+  PageFixture() {
+    QVERIFY(tdm.dm().login("admin", QString()));
+    // Codes are typed unless a test asks for automatic ones.
+    QVERIFY(tdm.dm().saveSetting("AutoSpCode", "0"));
+  }
 
   void open() {
     main = std::make_unique<TfrmMain>(mainContextOf(dm()), PageRegistry());
@@ -161,7 +165,7 @@ void TestGoodsPage::autoCodes_data() {
   QTest::newRow("after S00007 and a hand-typed Sabc")
       << QStringList({"S00007", "Sabc"}) << "S00008";
   QTest::newRow("a hand-typed number too large to follow")
-      << QStringList({"S00002", "S1000000000000000000"}) << "";
+      << QStringList({"S00002", "S999999999999999999"}) << "";
 }
 
 void TestGoodsPage::autoCodes() {
@@ -226,8 +230,13 @@ void TestGoodsPage::autoCodeBoxSwitchesTheSetting() {
     QVERIFY(d->edtCode->isEnabled());
     QVERIFY(!f.dm().settings().AutoSpCode);
     // The short code follows the name as it is typed.
-    QTest::keyClicks(d->edtName, "中国商品");
-    QCOMPARE(d->edtIMCode->text(), QString("ZGSP"));
+    // (an input method commits Chinese text character by character)
+    QStringList seen;
+    for (const QChar c : QString("中国商品")) {
+      d->edtName->insert(c);
+      seen << d->edtIMCode->text();
+    }
+    QCOMPARE(seen, QStringList({"Z", "ZG", "ZGS", "ZGSP"}));
   });
   f.page->btnAdd->click();
 }
