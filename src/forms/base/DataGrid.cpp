@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/Messages.h"
@@ -154,6 +155,18 @@ class DataGridFooter : public QWidget {
     const QHeaderView* h = grid_->horizontalHeader();
     const int offset = grid_->verticalHeader()->isVisible() ? grid_->verticalHeader()->width() : 0;
     const QueryModel* m = grid_->model_;
+    if (grid_->engineTotalsPending()) {
+      // The rows are painted first; the engine's totals follow at once.
+      if (!scheduled_) {
+        scheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+          scheduled_ = false;
+          grid_->computeFooter();
+          update();
+        });
+      }
+      return;
+    }
     for (int col = 0; col < m->columnCount(); ++col) {
       if (h->isSectionHidden(col)) continue;
       const QRect cell(offset + h->sectionViewportPosition(col), 0, h->sectionSize(col), height());
@@ -171,6 +184,7 @@ class DataGridFooter : public QWidget {
 
  private:
   DataGrid* grid_;
+  bool scheduled_ = false;
 };
 
 // ---- the grid ----
@@ -557,6 +571,11 @@ void DataGrid::invalidateFooter() {
     updateGeometries();
   }
   footer_->update();
+}
+
+bool DataGrid::engineTotalsPending() const {
+  return !footerValid_ && !footerFields_.isEmpty() && model_->isOpen() && model_->canFetchMore() &&
+         dm_ && query_ && !engineTotals_ && !engineFailed_;
 }
 
 void DataGrid::computeFooter() const {

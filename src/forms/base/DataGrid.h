@@ -15,7 +15,8 @@
 //   format. When every row is loaded the footer adds up the loaded rows;
 //   while rows are still to be fetched it asks the engine once for the
 //   totals of the whole list (data::ListTotals), so opening 100,000 rows
-//   never reads them all for the footer. Should the engine not manage a
+//   never reads them all for the footer; the grid paints its rows first and
+//   the footer right after. Should the engine not manage a
 //   query (a join with duplicate column names), the footer adds the loaded
 //   rows and says so in its tool tip.
 // - Odd rows shaded (kMasterDataShade on master-data and report grids,
@@ -225,6 +226,7 @@ class DataGrid : public QTableView {
   void sortByTitle(int logicalColumn);
   void invalidateFooter();
   void computeFooter() const;
+  bool engineTotalsPending() const;
   QColor rowForeground(int sourceRow) const;
 
   QueryModel* model_;
