@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   // Search texts: pinyin initials, a barcode, a name, a brand, a rare code.
   const QStringList texts = {QStringLiteral("pg"),      QStringLiteral("jlypg"),
                              QStringLiteral("6910000"), QStringLiteral("牛奶"),
-                             QStringLiteral("南孚"),    QStringLiteral("S04321")};
+                             QStringLiteral("南孚"),    QStringLiteral("S04322")};
   std::vector<double> allUi, allBare;
   std::printf("%-10s %8s %12s %12s %7s\n", "search", "rows", "chooser ms", "bare ms", "ratio");
   for (const QString& text : texts) {

@@ -182,7 +182,8 @@ QWidget* TfrmEditSp::withDictionary(QLineEdit* edit, QToolButton** button, int l
 void TfrmEditSp::applyGridTitles() {
   if (!captionSource_ || !captionSource_->isOpen()) return;
   for (auto it = labels_.constBegin(); it != labels_.constEnd(); ++it) {
-    if (!captionSource_->hasField(it.key())) continue;
+    // Only the columns the page shows have a title of its own.
+    if (!captionSource_->hasField(it.key()) || !captionSource_->isColumnVisible(it.key())) continue;
     const QString title = captionSource_->columnTitle(it.key());
     if (!title.isEmpty()) it.value()->setText(title);
   }

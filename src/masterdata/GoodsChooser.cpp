@@ -1,6 +1,7 @@
 #include "masterdata/GoodsChooser.h"
 
 #include <QAbstractTableModel>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "app/Messages.h"
+#include "data/GridLayouts.h"
 #include "data/Tdm.h"
 #include "forms/base/GridSupport.h"
 #include "forms/base/InputDialogs.h"
@@ -35,25 +37,26 @@ namespace {
 struct GoodsChooserColumn {
   QString field;
   QString caption;
+  int width = 100;  // before the operator sets his own
   enum Kind { Text, Price, Count } kind = Text;
 };
 
 const std::vector<GoodsChooserColumn>& goodsChooserColumns() {
-  static const std::vector<GoodsChooserColumn> cols = {
-      {"SPCODE", "商品编码"},
-      {"SPNAME", "商品名称"},
-      {"SPPINPAI", "品牌名称"},
-      {"SPCOLOR", "颜色"},
-      {"SPKG", "规格型号"},
-      {"SPSN", "条形码"},
-      {"SPDW", "计量单位"},
-      {"SPOUTPRICE", "预设出库价", GoodsChooserColumn::Price},
-      {"SPINPRICE", "预设入库价", GoodsChooserColumn::Price},
-      {"SPNOTE", "备注说明"},
-      {"INPUTDATE", "录入时间"},
-      {"LASTDATE", "最后修改时间"},
-      {"SPSTATE", "使用状态"},
-      {"IMCODE", "拼音简码"}};
+  using C = GoodsChooserColumn;
+  static const std::vector<GoodsChooserColumn> cols = {{"SPCODE", "商品编码", 110},
+                                                       {"SPNAME", "商品名称", 180},
+                                                       {"SPPINPAI", "品牌名称", 80},
+                                                       {"SPCOLOR", "颜色", 60},
+                                                       {"SPKG", "规格型号", 90},
+                                                       {"SPSN", "条形码", 120},
+                                                       {"SPDW", "计量单位", 64},
+                                                       {"SPOUTPRICE", "预设出库价", 84, C::Price},
+                                                       {"SPINPRICE", "预设入库价", 84, C::Price},
+                                                       {"SPNOTE", "备注说明", 120},
+                                                       {"INPUTDATE", "录入时间", 140},
+                                                       {"LASTDATE", "最后修改时间", 140},
+                                                       {"SPSTATE", "使用状态", 64},
+                                                       {"IMCODE", "拼音简码", 90}};
   return cols;
 }
 
@@ -351,10 +354,15 @@ void TfrmSelectSp::prepare(const QString& billKind) {
     edtSearch_->setText(initialSearch_.trimmed());
     search();
   }
-  GetDBGridCol(dm_.AppDir(), objectName(), grid_->horizontalHeader(), true);
+  // The saved layout, or widths that suit each column the first time.
+  if (QFile::exists(data::gridLayoutPath(dm_.AppDir(), objectName()))) {
+    GetDBGridCol(dm_.AppDir(), objectName(), grid_->horizontalHeader(), true);
+  } else {
+    const auto& cols = goodsChooserColumns();
+    for (size_t c = 0; c < cols.size(); ++c)
+      grid_->horizontalHeader()->resizeSection(static_cast<int>(c), cols[c].width);
+  }
   applyPriceColumns();
-  if (grid_->horizontalHeader()->sectionSize(0) < 110)
-    grid_->horizontalHeader()->resizeSection(0, 110);
 }
 
 int TfrmSelectSp::ShowSpInfo(const QString& billKind) {

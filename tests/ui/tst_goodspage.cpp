@@ -122,6 +122,8 @@ class TestGoodsPage : public QObject {
   void stopQuestion_data();
   void stopQuestion();
   void changeSavesAndUpdatesStockCopies();
+  void codeChange_data();
+  void codeChange();
   void deleteSingle();
   void deleteMarked();
   void batchCommandsActOnShownRows_data();
@@ -405,6 +407,56 @@ void TestGoodsPage::changeSavesAndUpdatesStockCopies() {
   QCOMPARE(test::countRows(f.conn(), "SELECT COUNT(*) FROM ZLSPINFO WHERE SPOUTPRICE=12.35"),
            std::int64_t(1));
   QCOMPARE(f.page->DBGrid->currentText("SPNAME"), QString("青苹果"));
+}
+
+void TestGoodsPage::codeChange_data() {
+  QTest::addColumn<QString>("newCode");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QStringList>("codes");  // goods codes afterwards
+  QTest::newRow("renamed everywhere")
+      << "A-100" << QStringList{"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"}
+      << QStringList({"A-100", "G2"});
+  QTest::newRow("refused onto an existing code")
+      << "G2" << QStringList{"系统已存在该编码，请输入另一个。"} << QStringList({"G1", "G2"});
+  QTest::newRow("an empty answer does nothing") << "" << QStringList() << QStringList({"G1", "G2"});
+}
+
+void TestGoodsPage::codeChange() {
+  QFETCH(QString, newCode);
+  QFETCH(QStringList, messages);
+  QFETCH(QStringList, codes);
+  PageFixture f;
+  test::addGoods(f.conn(), "G1", "苹果");
+  test::addGoods(f.conn(), "G2", "香蕉");
+  test::addWarehouse(f.conn(), "一号库");
+  test::addStock(f.conn(), "一号库", "G1", "2");
+  exec(f.conn(), "INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE) VALUES ('XS.1', 1, 'G1')");
+  exec(f.conn(), "INSERT INTO PDBILL_2 (BILLCODE, SH, SPCODE) VALUES ('PD.1', 1, 'G1')");
+  f.open();
+  f.selectRow("G1");
+  f.messages.answerPrompt(newCode);
+  bool closed = false;
+  ModalDriverGuard driver([&](QDialog& dlg) {
+    auto* d = qobject_cast<TfrmEditSp*>(&dlg);
+    d->edtName->setText("不会保存的名称");
+    d->btnModCode->click();
+    closed = !d->isVisible();
+  });
+  f.page->btnMod->click();
+  QCOMPARE(f.messages.messageTexts(), messages);
+  QCOMPARE(f.messages.prompts().at(0).title, QString("编码修改"));
+  QCOMPARE(codesWhere(f.conn(), "1=1"), codes);
+  const bool renamed = codes.contains("A-100");
+  QCOMPARE(closed, renamed);
+  const QString code = renamed ? "A-100" : "G1";
+  for (const char* table : {"STOCKINFO", "BUSBILL_2", "PDBILL_2"})
+    QCOMPARE(test::countRows(f.conn(), QString("SELECT COUNT(*) FROM %1 WHERE SPCODE=?").arg(table),
+                             {code}),
+             std::int64_t(1));
+  // The other changes in the dialog are not saved.
+  QCOMPARE(test::countRows(f.conn(), "SELECT COUNT(*) FROM ZLSPINFO WHERE SPNAME='苹果'"),
+           std::int64_t(1));
+  if (renamed) QCOMPARE(f.shown(), codes);  // the page reloaded
 }
 
 void TestGoodsPage::deleteSingle() {
