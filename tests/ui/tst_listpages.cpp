@@ -14,6 +14,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/MessageRecorder.h"
+#include "app/PageArea.h"
 #include "data/MenuCatalogue.h"
 #include "data/Tdm.h"
 #include "forms/base/ListPages.h"
@@ -114,7 +115,9 @@ struct Run {
     } else {
       login = tdm.dm().login(user, QString());
     }
-    main = std::make_unique<TfrmMain>(mainContextOf(tdm.dm()), PageRegistry());
+    PageRegistry registry;
+    registry.page(QStringLiteral("TfrmZlSp"), [](const PageEnv& e) { return new GoodsPage(e); });
+    main = std::make_unique<TfrmMain>(mainContextOf(tdm.dm()), registry);
   }
   PageEnv env(const char* item = "mmSpInfo") {
     return PageEnv{*main, main->context(), data::findMenuItem(QLatin1String(item))};
@@ -148,6 +151,7 @@ class TestListPages : public QObject {
   void layoutOnCloseAndShow();
   void defaultColumnWidths();
   void closeHook();
+  void closedPageLeavesTheMainWindow();
   void reportRowChecks();
   void moneyLinesOfABill();
 };
@@ -396,6 +400,21 @@ void TestListPages::closeHook() {
   page.btnClose->click();
   QVERIFY(!page.isVisible());
   QCOMPARE(page.closed, 1);
+}
+
+void TestListPages::closedPageLeavesTheMainWindow() {
+  Run run;
+  auto* page = dynamic_cast<GoodsPage*>(run.main->ShowMPIForm(QStringLiteral("TfrmZlSp")));
+  QVERIFY(page);
+  QCOMPARE(run.main->pageArea()->tabCaptions(), (QStringList{"软件首页", "商品资料管理"}));
+  QPointer<GoodsPage> gone(page);
+  page->btnClose->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(gone.isNull());
+  QCOMPARE(run.main->pageArea()->tabCaptions(), QStringList{"软件首页"});
+  // The menu opens a new page next time.
+  QVERIFY(run.main->ShowMPIForm(QStringLiteral("TfrmZlSp")));
+  QCOMPARE(run.main->pageArea()->tabCaptions(), (QStringList{"软件首页", "商品资料管理"}));
 }
 
 void TestListPages::reportRowChecks() {

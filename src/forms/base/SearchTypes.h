@@ -80,7 +80,8 @@ std::optional<data::QueryCondition> fieldSearchCondition(const TFieldObj& field,
 // "DDATE BETWEEN :qmBegin AND :qmEnd", then, when both field and value are
 // non-blank, " AND <field> LIKE :qmValue" ("%value%") when FLike, else
 // " AND <field> = :qmValue"; then " AND ISSH=TRUE" for bsComfir,
-// " AND ISSH=FALSE" for bsCancel; then " AND ISOVER=TRUE" / " AND
+// " AND ISSH=FALSE" for bsCancel (" AND ISOVER=TRUE" / "=FALSE" for bsOver /
+// bsNotOver); then " AND ISOVER=TRUE" / " AND
 // ISOVER=FALSE" for the settled filter. Dates that are not dates are bound
 // as empty values (no rows).
 data::QueryCondition billSearchCondition(data::QueryCondition head, const TSearchObj& search,
