@@ -92,7 +92,8 @@ void TfrmBaseBillForm::buildLayout() {
   scan_->setContentsMargins(0, 2, 0, 2);
   edtSN = new QLineEdit(scanPanel);
   edtSN->setObjectName(QStringLiteral("edtSN"));
-  edtSN->setMaximumWidth(220);
+  edtSN->setMinimumWidth(200);
+  edtSN->setMaximumWidth(260);
   edtSN->setPlaceholderText(QStringLiteral("扫描或输入条码后按回车"));
   FormBehaviour::keepEnter(edtSN);
   auto* snCaption = new QLabel(QStringLiteral("扫描条码"), scanPanel);
@@ -100,6 +101,7 @@ void TfrmBaseBillForm::buildLayout() {
   scan_->addWidget(snCaption);
   scan_->addWidget(edtSN);
   scan_->addSpacing(16);
+  scan_->addStretch(1);  // the bill kind's widgets go before it
   v->addWidget(scanPanel);
 
   strGrid = new BillLineGrid(body);
@@ -215,11 +217,13 @@ QWidget* TfrmBaseBillForm::buildTitleBand() {
 
   // the title across, the stamps at its right, the three fields under it
   grid->addWidget(lbTitle, 0, 0, 1, 6);
+  // the two stamps lie on the same spot; one of them shows
   auto* stamps = new QWidget(band);
-  auto* stampLayout = new QHBoxLayout(stamps);
-  stampLayout->setContentsMargins(0, 0, 0, 0);
-  stampLayout->addWidget(imgYes);
-  stampLayout->addWidget(imgNo);
+  stamps->setFixedSize(112, 52);
+  imgYes->setParent(stamps);
+  imgNo->setParent(stamps);
+  imgYes->setGeometry(0, 0, 112, 52);
+  imgNo->setGeometry(0, 0, 112, 52);
   grid->addWidget(stamps, 0, 6, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
   grid->addWidget(captionLabel(QStringLiteral("单据编号"), false, band), 1, 0);
   grid->addWidget(edtCode, 1, 1);
@@ -248,7 +252,7 @@ void TfrmBaseBillForm::addHeaderField(int row, int column, const QString& captio
   header_->setColumnStretch(column * 2 + 1, 1);
 }
 
-void TfrmBaseBillForm::addScanWidget(QWidget* w) { scan_->addWidget(w); }
+void TfrmBaseBillForm::addScanWidget(QWidget* w) { scan_->insertWidget(scan_->count() - 1, w); }
 
 void TfrmBaseBillForm::addTotalField(const QString& caption, QWidget* field) {
   totals_->addWidget(captionLabel(caption, false, totals_->parentWidget()));

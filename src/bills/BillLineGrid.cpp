@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -108,6 +109,7 @@ BillLineGrid::BillLineGrid(QWidget* parent) : QTableWidget(parent) {
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::SelectedClicked);
   setWordWrap(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setStyleSheet(QStringLiteral("QTableWidget { gridline-color: rgb(%1, %2, %3); }")
                     .arg(kFrame.red())
                     .arg(kFrame.green())
@@ -161,13 +163,6 @@ BillLineGrid::BillLineGrid(QWidget* parent) : QTableWidget(parent) {
           [this](int row, int column, int, int) { cellSelected(row, column); });
   connect(this, &QTableWidget::cellClicked, this,
           [this](int row, int column) { emit lineClicked(row + 1, column); });
-  connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-    if (viewOnly_) return;
-    if (column == 1 || column == 2)
-      emit goodsRequested();
-    else if (isEditableColumn(column))
-      editItem(item(row, column));
-  });
   connect(titles, &QHeaderView::sectionResized, this, [this] { placeShownButtons(); });
 }
 
@@ -332,6 +327,22 @@ void BillLineGrid::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTableWidget::keyPressEvent(event);
+}
+
+// A double click on column 1 or 2 asks for the goods chooser; on another
+// editable cell it opens the editor.
+void BillLineGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex at = indexAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !at.isValid() || viewOnly_) {
+    QTableWidget::mouseDoubleClickEvent(event);
+    return;
+  }
+  setCurrentCell(at.row(), at.column());
+  if (at.column() == 1 || at.column() == 2)
+    emit goodsRequested();
+  else if (isEditableColumn(at.column()))
+    editItem(item(at.row(), at.column()));
+  event->accept();
 }
 
 void BillLineGrid::scrollContentsBy(int dx, int dy) {

@@ -135,7 +135,8 @@ void TfrmSXCHBill::InitBillGrid() {
        QStringLiteral("品牌"), QStringLiteral("颜色"), QStringLiteral("单价"),
        QStringLiteral("数量"), QStringLiteral("折扣"), QStringLiteral("折后价"),
        QStringLiteral("金额"), QStringLiteral("备注"), QString()});
-  const int widths[] = {40, 100, 150, 80, 50, 110, 70, 60, 70, 60, 50, 70, 80, 110, 70};
+  // all of them fit the designed width of the form
+  const int widths[] = {34, 80, 110, 60, 40, 95, 50, 40, 60, 50, 40, 60, 70, 80, 70};
   for (int c = 0; c < strGrid->columnCount(); ++c) strGrid->setWidth(c, widths[c]);
   strGrid->setWidth(colInPrice, -1);
   strGrid->setEditableColumns({colCode, 8, 9, 10, 11, 12, 13});

@@ -54,15 +54,15 @@ struct SalesFixture {
                    QStringLiteral("8.00"));
     addPricedGoods(conn(), QStringLiteral("S003"), QStringLiteral("果汁"), QStringLiteral("7.00"),
                    QStringLiteral("12.50"));
-    addPricedGoods(conn(), QStringLiteral("S004"), QStringLiteral("矿泉水"),
-                   QStringLiteral("1.00"), QStringLiteral("2.00"));
+    addPricedGoods(conn(), QStringLiteral("S004"), QStringLiteral("矿泉水"), QStringLiteral("1.00"),
+                   QStringLiteral("2.00"));
     addPricedGoods(conn(), QStringLiteral("S005"), QStringLiteral("咖啡"), QStringLiteral("20.00"),
                    QStringLiteral("35.00"));
-    execSql(conn(), QStringLiteral("UPDATE ZLSPINFO SET SPSN=?, SPDW='瓶', SPKG='500ml' "
-                                   "WHERE SPCODE='S001'"),
+    execSql(conn(),
+            QStringLiteral("UPDATE ZLSPINFO SET SPSN=?, SPDW='瓶', SPKG='500ml' "
+                           "WHERE SPCODE='S001'"),
             {kBarcode});
-    addStockAt(conn(), kShop, QStringLiteral("S001"), QStringLiteral("50"),
-               QStringLiteral("6.00"));
+    addStockAt(conn(), kShop, QStringLiteral("S001"), QStringLiteral("50"), QStringLiteral("6.00"));
     loginAs(QStringLiteral("admin"), QString());
     dm().saveSetting(QStringLiteral("DefaultCK"), kShop);
     dm().saveSetting(QStringLiteral("DefaultEmp"), QStringLiteral("张三"));
@@ -99,6 +99,16 @@ struct SalesFixture {
     form.recalculate();
   }
 
+  // Key presses for each character (Chinese ones carry their text).
+  static void keys(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+      if (c.unicode() < 0x80)
+        QTest::keyClick(w, c.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+
   // Types `text` into a cell as an operator: the first key opens the cell's
   // editor, the rest goes into it, Enter ends it (and moves on).
   static void typeInCell(ui::TfrmSXCHBill& form, int line, int column, const QString& text,
@@ -106,10 +116,10 @@ struct SalesFixture {
     ui::BillLineGrid* g = form.strGrid;
     g->setFocus();
     g->goTo(line, column);
-    QTest::keyClicks(g, text.left(1));
+    keys(g, text.left(1));
     QWidget* editor = QApplication::focusWidget();
     QVERIFY2(editor && editor != g, "the cell editor did not open");
-    QTest::keyClicks(editor, text.mid(1));
+    keys(editor, text.mid(1));
     if (enter) QTest::keyClick(editor, Qt::Key_Return);
   }
 
@@ -117,7 +127,7 @@ struct SalesFixture {
   static void typeInto(QLineEdit* box, const QString& text) {
     box->setFocus();
     box->selectAll();
-    QTest::keyClicks(box, text);
+    keys(box, text);
   }
 
   std::vector<StoredLine> storedLines(const QString& billCode) {
@@ -144,7 +154,8 @@ struct SalesFixture {
     const db::Value v = tx.scalar(
         QStringLiteral("SELECT ") + column + QStringLiteral(" FROM BUSBILL WHERE BILLCODE=?"),
         {billCode});
-    if (const bool* b = std::get_if<bool>(&v)) return *b ? QStringLiteral("1") : QStringLiteral("0");
+    if (const bool* b = std::get_if<bool>(&v))
+      return *b ? QStringLiteral("1") : QStringLiteral("0");
     return db::valueToText(v).trimmed();
   }
 

@@ -11,15 +11,15 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "SalesBillFixture.h"
 #include "app/Application.h"
-#include "bills/BillFormInfo.h"
 #include "bills/BillChecks.h"
+#include "bills/BillFormInfo.h"
 #include "common/IniFile.h"
 #include "forms/base/ColumnSettings.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/EditCkInfoDialog.h"
 #include "masterdata/EmployeeChooser.h"
-#include "SalesBillFixture.h"
 
 using namespace qm;
 using namespace qm::ui;
@@ -50,14 +50,14 @@ class TestBillForm : public QObject {
   void sizeFileIsRead_data() {
     QTest::addColumn<QByteArray>("file");  // empty: no file
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("codeWidth");   // column 1
-    QTest::addColumn<int>("snWidth");     // column 5
-    QTest::newRow("no file: as designed") << QByteArray() << QSize(916, 599) << 100 << 110;
+    QTest::addColumn<int>("codeWidth");  // column 1
+    QTest::addColumn<int>("snWidth");    // column 5
+    QTest::newRow("no file: as designed") << QByteArray() << QSize(916, 599) << 80 << 95;
     QTest::newRow("size and widths")
-        << QByteArray("[FormXY]\nX=1000\nY=700\n[FormGrid]\n1=150\n5=-1\n")
-        << QSize(1000, 700) << 150 << -1;
+        << QByteArray("[FormXY]\nX=1000\nY=700\n[FormGrid]\n1=150\n5=-1\n") << QSize(1000, 700)
+        << 150 << -1;
     QTest::newRow("no size keys, a key without value")
-        << QByteArray("[formxy]\n[FormGrid]\n1=\n") << QSize(916, 599) << 80 << 110;
+        << QByteArray("[formxy]\n[FormGrid]\n1=\n5=\n") << QSize(916, 599) << 80 << 80;
   }
   void sizeFileIsRead() {
     QFETCH(QByteArray, file);
@@ -68,6 +68,8 @@ class TestBillForm : public QObject {
     if (!file.isEmpty()) writeIni(fx, file);
     auto f = fx.newBill();
     QCOMPARE(f->size(), size);
+    QCOMPARE(f->strGrid->columnViewportPosition(0), 0);  // the line numbers show first
+    QVERIFY(f->strGrid->width(0) > 0);
     QCOMPARE(f->strGrid->width(1), codeWidth);
     QCOMPARE(f->strGrid->width(5), snWidth);
   }
@@ -173,6 +175,7 @@ class TestBillForm : public QObject {
     f->strGrid->goTo(4, 2);
     const QRect cell = f->strGrid->visualRect(f->strGrid->model()->index(3, 2));
     QTest::mouseDClick(f->strGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(fx.messages.messageTexts(), QStringList());
     QCOMPARE(opened, QString("XS"));
     QCOMPARE(f->strGrid->cell(4, 1), QString("S002"));
   }
@@ -186,8 +189,7 @@ class TestBillForm : public QObject {
     f->cbbStock->setWarehouse({});
     f->strGrid->goodsButton()->click();
     f->cbbStock->hidePopup();
-    QCOMPARE(fx.messages.messageTexts(),
-             QStringList({"请选择客户。", "请选择仓库。"}));
+    QCOMPARE(fx.messages.messageTexts(), QStringList({"请选择客户。", "请选择仓库。"}));
     QCOMPARE(opened, 0);
   }
 
@@ -201,7 +203,8 @@ class TestBillForm : public QObject {
     const QStringList rows = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 3);  // titles and the two filled lines
     QVERIFY(rows[0].startsWith("商品编码\t商品名称\t规格型号\t单位\t"));
-    QVERIFY(rows[1].startsWith("S001\t可乐\t500ml\t瓶\t6901234567890\t\t\t10.00\t1\t1\t10.00\t10.00\t"));
+    QVERIFY(rows[1].startsWith(
+        "S001\t可乐\t500ml\t瓶\t6901234567890\t\t\t10.00\t1\t1\t10.00\t10.00\t"));
     QVERIFY(rows[2].startsWith("S002\t雪碧\t"));
     QCOMPARE(rows[1].count('\t'), 14);  // each of columns 1..14 followed by a tab
   }

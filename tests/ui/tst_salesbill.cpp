@@ -5,22 +5,23 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
 
+#include "SalesBillFixture.h"
 #include "app/Application.h"
 #include "app/MainContext.h"
 #include "app/MainWindow.h"
+#include "bills/BillChecks.h"
 #include "bills/SalesListPage.h"
 #include "data/MenuCatalogue.h"
 #include "forms/base/DataGrid.h"
-#include "bills/BillChecks.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/EmployeeChooser.h"
 #include "masterdata/GoodsChooser.h"
 #include "masterdata/UnitChooser.h"
-#include "SalesBillFixture.h"
 
 using namespace qm;
 using namespace qm::ui;
@@ -64,6 +65,9 @@ class TestSalesBill : public QObject {
     QVERIFY(f->btnSave->isEnabled() && f->btnSH->isEnabled() && !f->btnAdd->isEnabled());
     QVERIFY(!f->btnPrint->isEnabled());  // printing comes with the report templates
     QVERIFY(f->strGrid->isColumnHidden(TfrmSXCHBill::colInPrice));
+    // every column fits the window as designed, the amount included
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QVERIFY(f->strGrid->horizontalHeader()->length() <= f->strGrid->viewport()->width());
   }
 
   // ---- line arithmetic as typed ----
@@ -72,9 +76,18 @@ class TestSalesBill : public QObject {
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("jkPrice");
     QTest::addColumn<QString>("amount");
-    QTest::newRow("0.8 of 10.00 × 3") << "3" << "0.8" << "8.00" << "24.00";
-    QTest::newRow("no discount") << "2" << "1" << "10.00" << "20.00";
-    QTest::newRow("a third off, rounded") << "7" << "0.333" << "3.33" << "23.31";
+    QTest::newRow("0.8 of 10.00 × 3") << "3"
+                                      << "0.8"
+                                      << "8.00"
+                                      << "24.00";
+    QTest::newRow("no discount") << "2"
+                                 << "1"
+                                 << "10.00"
+                                 << "20.00";
+    QTest::newRow("a third off, rounded") << "7"
+                                          << "0.333"
+                                          << "3.33"
+                                          << "23.31";
   }
   void discountOnALine() {
     QFETCH(QString, qty);
@@ -112,8 +125,12 @@ class TestSalesBill : public QObject {
     QTest::addColumn<QString>("qty");
     QTest::addColumn<QString>("shownQty");
     QTest::addColumn<QString>("jkPrice");
-    QTest::newRow("25 for 2") << "2" << "2" << "12.50";
-    QTest::newRow("quantity 0 becomes 1") << "0" << "1" << "25.00";
+    QTest::newRow("25 for 2") << "2"
+                              << "2"
+                              << "12.50";
+    QTest::newRow("quantity 0 becomes 1") << "0"
+                                          << "1"
+                                          << "25.00";
   }
   void typedAmountGivesThePrices() {
     QFETCH(QString, qty);
@@ -278,8 +295,8 @@ class TestSalesBill : public QObject {
                                 << QStringList{kMsgAskAudit, kMsgAudited} << true << false;
     QTest::newRow("asked, no, printing")
         << false << true << true << false << QStringList{kMsgAskAudit} << false << true;
-    QTest::newRow("no audit right") << false << false << false << false
-                                    << QStringList{kMsgSavedAsDraft} << false << false;
+    QTest::newRow("no audit right")
+        << false << false << false << false << QStringList{kMsgSavedAsDraft} << false << false;
     QTest::newRow("no audit right, SaveAndSh 1")
         << true << false << false << false << QStringList{kMsgSavedAsDraft} << false << false;
   }
@@ -364,8 +381,8 @@ class TestSalesBill : public QObject {
                              << "qm::ui::TfrmSelectEmp";
     QTest::newRow("customer") << QStringList{"customer"} << bills::kMsgCustomerBlank
                               << "qm::ui::TfrmSelectCustom";
-    QTest::newRow("handler before customer") << QStringList{"customer", "handler"}
-                                             << bills::kMsgHandlerBlank << "qm::ui::TfrmSelectEmp";
+    QTest::newRow("handler before customer")
+        << QStringList{"customer", "handler"} << bills::kMsgHandlerBlank << "qm::ui::TfrmSelectEmp";
     QTest::newRow("warehouse") << QStringList{"warehouse"} << bills::kMsgWarehouseBlank << "";
     QTest::newRow("quantity") << QStringList{"quantity"} << bills::kMsgLinesIncomplete << "";
     QTest::newRow("no line") << QStringList{"lines"} << bills::kMsgLinesIncomplete << "";
@@ -447,9 +464,10 @@ class TestSalesBill : public QObject {
     QCOMPARE(f->edtSumMoney->text(), QString("59.50"));
     // the stored line went at once, and the log says so
     QCOMPARE(fx.storedLines(code).size(), size_t(4));
-    QCOMPARE(test::countRows(fx.conn(), "SELECT COUNT(*) FROM TABLE_EX2 WHERE FIELD04=?",
-                             {QString("删除了单据编码为【%1】关联的明细表序号为【2】的数据").arg(code)}),
-             1);
+    QCOMPARE(
+        test::countRows(fx.conn(), "SELECT COUNT(*) FROM TABLE_EX2 WHERE FIELD04=?",
+                        {QString("删除了单据编码为【%1】关联的明细表序号为【2】的数据").arg(code)}),
+        1);
 
     // closing saves without asking
     fx.messages.answerQuestion(false);  // audit now? no
@@ -580,8 +598,8 @@ class TestSalesBill : public QObject {
     SalesFixture::typeInCell(*f, 3, 10, "0.9");
     SalesFixture::typeInto(f->edtYhMoney, "10");
     f->strGrid->goTo(6, 1);
-    const QString dir = qEnvironmentVariable("QUILLMAR_BINARY_DIR", QDir::currentPath()) +
-                        "/screenshots";
+    const QString dir =
+        qEnvironmentVariable("QUILLMAR_BINARY_DIR", QDir::currentPath()) + "/screenshots";
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(QTest::qWaitForWindowExposed(f.get()));
     QVERIFY(f->grab().save(dir + "/sales-bill.png"));
