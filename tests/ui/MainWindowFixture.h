@@ -70,11 +70,12 @@ inline ui::PageRegistry registryWithEverything(Recorder& rec) {
           // without one: a test page stands in.
           ui::PageRegistry stand;
           addTestPages(stand, rec, {m.className});
-          r.page(m.className, [real = *real, fallback = *stand.pageFactory(m.className)](
-                                  const ui::PageEnv& e) -> QWidget* {
-            if (QWidget* w = real(e)) return w;
-            return fallback(e);
-          });
+          r.page(m.className,
+                 [real = *real,
+                  fallback = *stand.pageFactory(m.className)](const ui::PageEnv& e) -> QWidget* {
+                   if (QWidget* w = real(e)) return w;
+                   return fallback(e);
+                 });
         } else {
           pages << m.className;
         }

@@ -43,7 +43,8 @@ class TestChoosers : public QObject {
 
   void unitsInUseOnly() {
     test::MasterDataFixture f;
-    const auto cls = *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "物流");
+    const auto cls =
+        *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "物流");
     someUnits(f.conn(), cls);
     TfrmSelectCustom chooser(f.dm());
     QCOMPARE(chooser.windowTitle(), QString("往来单位选择"));
@@ -105,7 +106,8 @@ class TestChoosers : public QObject {
     QCOMPARE(c->advanceReceived, Money::fromText(QStringLiteral("8.5")));
 
     // Closed without a choice.
-    ModalDriverGuard close([](QDialog& d) { static_cast<TfrmSelectCustom&>(d).btnClose()->click(); });
+    ModalDriverGuard close(
+        [](QDialog& d) { static_cast<TfrmSelectCustom&>(d).btnClose()->click(); });
     QVERIFY(!TfrmSelectCustom::pick(f.dm()).has_value());
   }
 
@@ -123,7 +125,8 @@ class TestChoosers : public QObject {
   // "新增" adds a unit through the unit dialog and lists it at once.
   void addFromTheChooser() {
     test::MasterDataFixture f;
-    const auto cls = *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "客户");
+    const auto cls =
+        *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "客户");
     someUnits(f.conn(), 0);
     TfrmSelectCustom chooser(f.dm(), nullptr, "CC");
     ModalDriverGuard driver([&](QDialog& d) {
@@ -163,7 +166,8 @@ class TestChoosers : public QObject {
         qEnvironmentVariable("QUILLMAR_BINARY_DIR", QDir::currentPath()) + "/screenshots";
     QVERIFY(QDir().mkpath(dir));
     test::MasterDataFixture f;
-    const auto cls = *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "华东客户");
+    const auto cls =
+        *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "华东客户");
     masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, cls, "上海");
     masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "供应商");
     someUnits(f.conn(), cls);

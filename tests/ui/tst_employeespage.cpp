@@ -49,7 +49,8 @@ class TestEmployeesPage : public QObject {
   // unticked after the save.
   void newEmployeesAndDefaultHandler() {
     EmployeesFixture f;
-    const auto dept = *masterdata::addClass(f.conn(), masterdata::ClassTable::Employee, 0, "销售部");
+    const auto dept =
+        *masterdata::addClass(f.conn(), masterdata::ClassTable::Employee, 0, "销售部");
     QVERIFY(f.dm().saveSetting("AutoEmpCode", "1"));
     f.open();
     QCOMPARE(f.page->windowTitle(), QString("员工资料管理"));
@@ -87,9 +88,8 @@ class TestEmployeesPage : public QObject {
     // Opened for a change, the box shows who the default handler is.
     bool ticked = false;
     {
-      ModalDriverGuard look([&](QDialog& d) {
-        ticked = static_cast<TfrmEditEmployee&>(d).cbxDefault->isChecked();
-      });
+      ModalDriverGuard look(
+          [&](QDialog& d) { ticked = static_cast<TfrmEditEmployee&>(d).cbxDefault->isChecked(); });
       f.select("E00001");
       f.page->EditRecord();
     }
@@ -100,7 +100,8 @@ class TestEmployeesPage : public QObject {
   // refused by the database's key and the dialog stays open.
   void codeChangeOntoATakenCode() {
     EmployeesFixture f;
-    const auto dept = *masterdata::addClass(f.conn(), masterdata::ClassTable::Employee, 0, "仓储部");
+    const auto dept =
+        *masterdata::addClass(f.conn(), masterdata::ClassTable::Employee, 0, "仓储部");
     test::addStaff(f.conn(), "E1", "张三", true, "ZS", dept);
     test::addStaff(f.conn(), "E2", "李四", true, "LS", dept);
     f.open();
@@ -120,15 +121,17 @@ class TestEmployeesPage : public QObject {
     QCOMPARE(f.messages.messageTexts(),
              QStringList({masterdata::kEmployeeCodeTaken, kSavedChange}));
     QCOMPARE(f.shown(), QStringList({"E2", "E3"}));
-    QCOMPARE(count(f.conn(), "SELECT COUNT(*) FROM ZLEMPLOYEE WHERE EMPNAME='张三' AND EMPCODE='E3'"),
-             1);
+    QCOMPARE(
+        count(f.conn(), "SELECT COUNT(*) FROM ZLEMPLOYEE WHERE EMPNAME='张三' AND EMPCODE='E3'"),
+        1);
   }
 
   // Bills keep the handler's name: an employee named on a bill can go.
   void deleteDoesNotAskBills() {
     EmployeesFixture f;
     test::addStaff(f.conn(), "E1", "张三");
-    exec(f.conn(), "INSERT INTO BUSBILL (BILLCODE, BILLTYPE, BILLMAN) VALUES ('XS1', 'XS', '张三')");
+    exec(f.conn(),
+         "INSERT INTO BUSBILL (BILLCODE, BILLTYPE, BILLMAN) VALUES ('XS1', 'XS', '张三')");
     f.open();
     f.select("E1");
     f.messages.answerQuestion(true);
@@ -145,9 +148,12 @@ class TestEmployeesPage : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("name") << "姓名" << "张" << QStringList({"E1", "E3"});
-    QTest::newRow("pinyin initials") << "拼音简码" << "ZS" << QStringList({"E1"});
-    QTest::newRow("sex") << "性别" << "女" << QStringList({"E2"});
+    QTest::newRow("name") << "姓名"
+                          << "张" << QStringList({"E1", "E3"});
+    QTest::newRow("pinyin initials") << "拼音简码"
+                                     << "ZS" << QStringList({"E1"});
+    QTest::newRow("sex") << "性别"
+                         << "女" << QStringList({"E2"});
   }
   void searchBar() {
     QFETCH(QString, field);

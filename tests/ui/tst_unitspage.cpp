@@ -91,12 +91,18 @@ class TestUnitsPage : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("exact");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("pinyin initials") << "拼音简码" << "CC" << false << QStringList{"K1"};
-    QTest::newRow("code contains") << "编码" << "K1" << false << QStringList{"K1", "K10"};
-    QTest::newRow("code exact") << "编码" << "K1" << true << QStringList{"K1"};
-    QTest::newRow("quote is a value") << "名称" << "O'Brien" << false << QStringList{"K10"};
-    QTest::newRow("tax number") << "税号" << "TAX-K2" << true << QStringList{"K2"};
-    QTest::newRow("empty lists all") << "名称" << "" << false << QStringList{"K1", "K10", "K2"};
+    QTest::newRow("pinyin initials") << "拼音简码"
+                                     << "CC" << false << QStringList{"K1"};
+    QTest::newRow("code contains") << "编码"
+                                   << "K1" << false << QStringList{"K1", "K10"};
+    QTest::newRow("code exact") << "编码"
+                                << "K1" << true << QStringList{"K1"};
+    QTest::newRow("quote is a value") << "名称"
+                                      << "O'Brien" << false << QStringList{"K10"};
+    QTest::newRow("tax number") << "税号"
+                                << "TAX-K2" << true << QStringList{"K2"};
+    QTest::newRow("empty lists all") << "名称"
+                                     << "" << false << QStringList{"K1", "K10", "K2"};
   }
   void searchBar() {
     QFETCH(QString, field);
@@ -119,7 +125,8 @@ class TestUnitsPage : public QObject {
 
   void classTreeFilters() {
     UnitsFixture f;
-    const auto north = *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "华北");
+    const auto north =
+        *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "华北");
     const auto beijing =
         *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, north, "北京");
     test::addUnit(f.conn(), "K1", "甲", true, {}, beijing);
@@ -135,7 +142,8 @@ class TestUnitsPage : public QObject {
   // with both advance balances at zero and its pinyin initials.
   void automaticCodes() {
     UnitsFixture f;
-    const auto cls = *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "客户");
+    const auto cls =
+        *masterdata::addClass(f.conn(), masterdata::ClassTable::TradingUnit, 0, "客户");
     QVERIFY(f.dm().saveSetting("AutoCusCode", "1"));
     f.open();
     QStringList proposed;

@@ -45,13 +45,12 @@ struct Place {
   const char* column;
 };
 const Place kPlaces[] = {{"BUSBILL", "CKNAME"}, {"RKBILL", "CKNAME"}, {"PDBILL", "CKNAME"},
-                         {"DBBILL", "INCK"},    {"DBBILL", "OUTCK"}, {"STOCKINFO", "CKNAME"}};
+                         {"DBBILL", "INCK"},    {"DBBILL", "OUTCK"},  {"STOCKINFO", "CKNAME"}};
 
 QList<std::int64_t> uses(db::Connection& conn, const QString& name) {
   QList<std::int64_t> n;
   for (const Place& p : kPlaces)
-    n << count(conn,
-               QString("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(p.table, p.column), {name});
+    n << count(conn, QString("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(p.table, p.column), {name});
   return n;
 }
 
@@ -106,8 +105,9 @@ class TestWarehousesPage : public QObject {
     QCOMPARE(offered, QStringList{"E1"});
     QCOMPARE(f.messages.messageTexts(), QStringList({"仓管员不能为空。", kSavedNew}));
     QCOMPARE(f.shown(), QStringList{"北仓"});
-    QCOMPARE(count(f.conn(), "SELECT COUNT(*) FROM ZLCKINFO WHERE CKNAME='北仓' AND CKMAN='张三' "
-                             "AND CKSTATE AND OPERMAN=?",
+    QCOMPARE(count(f.conn(),
+                   "SELECT COUNT(*) FROM ZLCKINFO WHERE CKNAME='北仓' AND CKMAN='张三' "
+                   "AND CKSTATE AND OPERMAN=?",
                    {f.dm().CurUserName()}),
              1);
     QCOMPARE(f.dm().GetDefaultCK(), QString("北仓"));
