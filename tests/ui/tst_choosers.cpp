@@ -15,7 +15,9 @@
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassTreeView.h"
 #include "masterdata/ClassTrees.h"
+#include "masterdata/EditCkInfoDialog.h"
 #include "masterdata/EditCustomDialog.h"
+#include "masterdata/EditEmployeeDialog.h"
 #include "masterdata/EmployeeChooser.h"
 #include "masterdata/UnitChooser.h"
 #include "masterdata/ZlCustomPage.h"
@@ -186,6 +188,16 @@ class TestChoosers : public QObject {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.grab().save(dir + "/unit-dialog.png"));
+    TfrmEditEmployee employee(f.dm());
+    employee.prepareAdd();
+    employee.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&employee));
+    QVERIFY(employee.grab().save(dir + "/employee-dialog.png"));
+    TfrmEditCkInfo warehouse(f.dm());
+    warehouse.prepareAdd();
+    warehouse.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&warehouse));
+    QVERIFY(warehouse.grab().save(dir + "/warehouse-dialog.png"));
     qInfo("%s", qPrintable(dir));
   }
 
