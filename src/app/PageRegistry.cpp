@@ -40,7 +40,9 @@ PageRegistry PageRegistry::standard() {
   r.page("TfrmZlSp", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlSp(e) : nullptr;
   });
-  r.page("TfrmSXCH", [](const PageEnv& e) { return new TfrmSXCH(e); });
+  r.page("TfrmSXCH", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSXCH(e) : nullptr;
+  });
   r.page("TfrmZlBank", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlBank(e) : nullptr;
   });
