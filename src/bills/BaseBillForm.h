@@ -18,6 +18,7 @@
 //
 // Every database action of the form is one engine call (src/engine/bills).
 
+#include <QHash>
 #include <QString>
 #include <exception>
 #include <vector>
@@ -174,6 +175,10 @@ class TfrmBaseBillForm : public TfrmBase {
   QMenu* pmMore = nullptr;
   QAction* actColumnSettings = nullptr;
 
+  // The caption label of a field of the title band, the header or the
+  // totals; nullptr for another widget.
+  QLabel* captionOf(QWidget* field) const { return captions_.value(field, nullptr); }
+
   data::Tdm& dm() const { return dm_; }
   const bills::NumberFormats& formats() const { return formats_; }
 
@@ -215,6 +220,7 @@ class TfrmBaseBillForm : public TfrmBase {
   QWidget* buildTitleBand();
   void warehouseActivated(int index);
 
+  QHash<QWidget*, QLabel*> captions_;
   QGridLayout* header_ = nullptr;
   QHBoxLayout* scan_ = nullptr;
   QHBoxLayout* totals_ = nullptr;

@@ -225,11 +225,14 @@ QWidget* TfrmBaseBillForm::buildTitleBand() {
   imgYes->setGeometry(0, 0, 112, 52);
   imgNo->setGeometry(0, 0, 112, 52);
   grid->addWidget(stamps, 0, 6, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
-  grid->addWidget(captionLabel(QStringLiteral("单据编号"), false, band), 1, 0);
+  captions_.insert(edtCode, captionLabel(QStringLiteral("单据编号"), false, band));
+  captions_.insert(dDate, captionLabel(QStringLiteral("业务日期"), false, band));
+  captions_.insert(edtMyCode, captionLabel(QStringLiteral("自定义单号"), false, band));
+  grid->addWidget(captions_.value(edtCode), 1, 0);
   grid->addWidget(edtCode, 1, 1);
-  grid->addWidget(captionLabel(QStringLiteral("业务日期"), false, band), 1, 2);
+  grid->addWidget(captions_.value(dDate), 1, 2);
   grid->addWidget(dDate, 1, 3);
-  grid->addWidget(captionLabel(QStringLiteral("自定义单号"), false, band), 1, 4);
+  grid->addWidget(captions_.value(edtMyCode), 1, 4);
   grid->addWidget(edtMyCode, 1, 5);
   grid->setColumnStretch(1, 2);
   grid->setColumnStretch(3, 1);
@@ -247,7 +250,9 @@ QWidget* TfrmBaseBillForm::buildTitleBand() {
 
 void TfrmBaseBillForm::addHeaderField(int row, int column, const QString& caption, QWidget* field,
                                       bool required, int span) {
-  header_->addWidget(captionLabel(caption, required, header_->parentWidget()), row, column * 2);
+  QLabel* label = captionLabel(caption, required, header_->parentWidget());
+  captions_.insert(field, label);
+  header_->addWidget(label, row, column * 2);
   header_->addWidget(field, row, column * 2 + 1, 1, span * 2 - 1);
   header_->setColumnStretch(column * 2 + 1, 1);
 }
@@ -255,7 +260,9 @@ void TfrmBaseBillForm::addHeaderField(int row, int column, const QString& captio
 void TfrmBaseBillForm::addScanWidget(QWidget* w) { scan_->insertWidget(scan_->count() - 1, w); }
 
 void TfrmBaseBillForm::addTotalField(const QString& caption, QWidget* field) {
-  totals_->addWidget(captionLabel(caption, false, totals_->parentWidget()));
+  QLabel* label = captionLabel(caption, false, totals_->parentWidget());
+  captions_.insert(field, label);
+  totals_->addWidget(label);
   totals_->addWidget(field);
   totals_->addSpacing(10);
 }

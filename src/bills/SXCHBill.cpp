@@ -182,18 +182,36 @@ bool TfrmSXCHBill::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmSXCHBill::applyCaptions() {
-  // Captions the operator gave the goods columns carry over to the grid.
-  static const char* const fields[] = {nullptr, "SPCODE",   "SPNAME",  "SPKG",    "SPDW",
-                                       "SPSN",  "SPPINPAI", "SPCOLOR", "SPPRICE", "SPQTY",
-                                       "JK",    "JKPRICE",  "SPMONEY", "SPNOTE"};
-  std::vector<data::CaptionTarget> targets;
+  // Captions the operator gave the columns of the sales list carry over:
+  // the header's from the bill table, the grid's from the goods table.
+  const std::pair<const char*, QWidget*> header[] = {
+      {"BILLCODE", edtCode},       {"MYBILLCODE", edtMyCode},   {"DDATE", dDate},
+      {"CUSNAME", edtCustom},      {"CUSADDR", edtAddr},        {"CUSMAN", edtMan},
+      {"CUSPHONE", edtPhone},      {"BILLMAN", edtEmp},         {"SHTYPE", edtShType},
+      {"MONEYTYPE", edtMoneyType}, {"DBILLCODE", edtDBillCode}, {"CARNO", edtCarNo},
+      {"CKNAME", cbbStock},        {"FPCODE", edtFPCode},       {"WLMONEY", edtWLMoney},
+      {"BILLNOTE", edtNote},       {"BILLMONEY", edtSumMoney},  {"BILLQTY", edtSumQty},
+      {"YHMONEY", edtYhMoney},     {"YSMONEY", edtYsMoney}};
+  std::vector<data::CaptionTarget> headerTargets;
+  for (const auto& [field, widget] : header)
+    if (QLabel* label = captionOf(widget))
+      headerTargets.emplace_back(QString::fromLatin1(field),
+                                 [label](const QString& title) { label->setText(title); });
+  static const char* const columns[] = {nullptr, "SPCODE",   "SPNAME",  "SPKG",    "SPDW",
+                                        "SPSN",  "SPPINPAI", "SPCOLOR", "SPPRICE", "SPQTY",
+                                        "JK",    "JKPRICE",  "SPMONEY", "SPNOTE"};
+  std::vector<data::CaptionTarget> gridTargets;
   for (int c = 1; c < 14; ++c)
-    targets.emplace_back(QString::fromLatin1(fields[c]),
-                         [this, c](const QString& title) { strGrid->setTitle(c, title); });
+    gridTargets.emplace_back(QString::fromLatin1(columns[c]),
+                             [this, c](const QString& title) { strGrid->setTitle(c, title); });
   try {
-    data::FieldCaptionFilter filter;
-    filter.tableName = QStringLiteral("ZLSPINFO");
-    dm_.GetFieldInfo(filter, targets);
+    data::FieldCaptionFilter bill;
+    bill.tableName = QStringLiteral("BUSBILL");
+    bill.flag = QStringLiteral("SXCH");
+    dm_.GetFieldInfo(bill, headerTargets);
+    data::FieldCaptionFilter goods;
+    goods.tableName = QStringLiteral("ZLSPINFO");
+    dm_.GetFieldInfo(goods, gridTargets);
   } catch (...) {
     // captions never stop the bill from opening
   }

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -258,6 +259,26 @@ class TestBillForm : public QObject {
     QVERIFY(f->strGrid->isColumnHidden(5));
     f->close();
     QCOMPARE(IniFile(iniPath(fx)).readInt("FormGrid", "5", 0), -1);
+  }
+
+  void captionsOfTheListCarryOver() {
+    SalesFixture fx;
+    test::execSql(fx.conn(),
+                  "INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
+                  "VALUES ('BUSBILL', 'CUSNAME', '购货单位', 'SXCH')");
+    test::execSql(fx.conn(),
+                  "INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
+                  "VALUES ('BUSBILL', 'CKNAME', '出货仓', 'SXTH')");  // another bill kind's
+    test::execSql(fx.conn(),
+                  "INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
+                  "VALUES ('ZLSPINFO', 'SPNAME', '品名', '')");
+    fx.tdm.reopen();  // captions are read when the account set opens
+    fx.loginAs("admin", QString());
+    auto f = fx.newBill();
+    QCOMPARE(f->captionOf(f->edtCustom)->text(), QString("购货单位"));
+    QCOMPARE(f->captionOf(f->cbbStock)->text(), QString("发货仓库"));
+    QCOMPARE(f->strGrid->title(2), QString("品名"));
+    QCOMPARE(f->strGrid->title(1), QString("商品编码"));
   }
 
   // ---- header choosers ----
