@@ -223,6 +223,25 @@ class TestSalesBill : public QObject {
     QCOMPARE(fx.stock("S001"), money("50"));  // saving never moves stock
   }
 
+  void aSharedBarcodeAsksWhichGoods() {
+    SalesFixture fx;
+    test::execSql(fx.conn(), "UPDATE ZLSPINFO SET SPSN=? WHERE SPCODE IN ('S002', 'S003')",
+                  {QString("690000")});
+    auto f = fx.newBill();
+    QStringList offered;
+    ModalDriverGuard driver([&](QDialog& d) {
+      auto& chooser = dynamic_cast<TfrmSelectSp&>(d);
+      offered = chooser.shownCodes();
+      chooser.setMarked(offered.indexOf("S003"), true);
+      chooser.choose();
+    });
+    SalesFixture::typeInto(f->edtSN, "690000");
+    QTest::keyClick(f->edtSN, Qt::Key_Return);
+    offered.sort();
+    QCOMPARE(offered, QStringList({"S002", "S003"}));
+    QCOMPARE(grid(*f, 1, {1, 9, 12}), QStringList({"S003", "1", "12.50"}));
+  }
+
   void scanNeedsWarehouseAndCustomer() {
     SalesFixture fx;
     auto f = fx.newBill(false);
