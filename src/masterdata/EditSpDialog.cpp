@@ -89,7 +89,7 @@ TfrmEditSp::TfrmEditSp(data::Tdm& dm, QWidget* parent) : TfrmBaseBaseInfoInput(d
   edtKg = new QLineEdit;
   edtKg->setObjectName(QStringLiteral("edtKg"));
   add(QStringLiteral("商品规格"),
-      withDictionary(edtKg, &btnKg, masterdata::dictionary::kSpecification, "btnKg"),
+      withDictionary(edtKg, &btnKg, masterdata::dictionary::kModelSize, "btnKg"),
       QStringLiteral("SPKG"));
   edtPinPai = new QLineEdit;
   edtPinPai->setObjectName(QStringLiteral("edtPinPai"));
@@ -266,7 +266,7 @@ bool TfrmEditSp::LoadRecord(const QString& code) {
   else
     edtClass->clear();
   cbbState->setCurrentIndex(cbbState->findText(g->inUse ? kEnabled : kStopped));
-  edtKg->setText(g->spec);
+  edtKg->setText(g->modelSize);
   edtPinPai->setText(g->brand);
   edtColor->setText(g->colour);
   edtDw->setText(g->unit);
@@ -293,7 +293,7 @@ masterdata::Goods goodsOf(const TfrmEditSp& d, bool withAmounts) {
   g.barcode = d.edtSn->text().trimmed();
   g.classId = masterdata::classIdFromReference(d.edtClass->text()).value_or(0);
   g.inUse = d.cbbState->currentText() == kEnabled;
-  g.spec = d.edtKg->text().trimmed();
+  g.modelSize = d.edtKg->text().trimmed();
   g.brand = d.edtPinPai->text().trimmed();
   g.colour = d.edtColor->text().trimmed();
   g.unit = d.edtDw->text().trimmed();

@@ -60,7 +60,7 @@ class TfrmEditSp : public TfrmBaseBaseInfoInput {
   QLineEdit* edtLow = nullptr;
   QLineEdit* edtIMCode = nullptr;  // "拼音简码", read only
   QLineEdit* edtNote = nullptr;
-  // The dictionary buttons beside specification, brand, colour and unit.
+  // The dictionary buttons beside model/size, brand, colour and unit.
   QToolButton *btnKg = nullptr, *btnPinPai = nullptr, *btnColor = nullptr, *btnDw = nullptr;
 
   // The label of a field by its column name (SPNAME, …); null if none.

@@ -437,7 +437,7 @@ ChosenGoods goodsOfRow(const GoodsChooserModel& m, int row, GoodsPriceColumn kin
   ChosenGoods g;
   g.code = m.text(row, col("SPCODE"));
   g.name = m.text(row, col("SPNAME"));
-  g.spec = m.text(row, col("SPKG"));
+  g.modelSize = m.text(row, col("SPKG"));
   g.unit = m.text(row, col("SPDW"));
   g.barcode = m.text(row, col("SPSN"));
   g.brand = m.text(row, col("SPPINPAI"));

@@ -2,7 +2,7 @@
 // The goods chooser TfrmSelectSp ("商品选择"): the bill forms and report
 // filters pick one or several goods items with it. Only goods in use are
 // offered. A class tree on the left filters by class; the search box finds
-// a text in code, name, specification, barcode, pinyin short code, note,
+// a text in code, name, model/size (规格型号), barcode, pinyin short code, note,
 // brand and colour (the text is a parameter of the query).
 //
 // Typical use from a bill form:
@@ -44,16 +44,16 @@ struct GoodsChooserFilter;
 
 // One chosen goods item, as the caller copies it into a bill line.
 struct ChosenGoods {
-  QString code;     // SPCODE
-  QString name;     // SPNAME
-  QString spec;     // SPKG
-  QString unit;     // SPDW
-  QString barcode;  // SPSN
-  QString brand;    // SPPINPAI
-  QString colour;   // SPCOLOR
-  QString note;     // SPNOTE
-  Money inPrice;    // SPINPRICE, preset purchase price
-  Money outPrice;   // SPOUTPRICE, preset sales price
+  QString code;       // SPCODE
+  QString name;       // SPNAME
+  QString modelSize;  // SPKG
+  QString unit;       // SPDW
+  QString barcode;    // SPSN
+  QString brand;      // SPPINPAI
+  QString colour;     // SPCOLOR
+  QString note;       // SPNOTE
+  Money inPrice;      // SPINPRICE, preset purchase price
+  Money outPrice;     // SPOUTPRICE, preset sales price
   // The price of the bill kind: the purchase price for JH, RK, PD, DB, SC,
   // LT, TH, LR; the sales price for XS, CK, XT; zero for any other kind.
   Money price;

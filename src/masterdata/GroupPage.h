@@ -1,6 +1,6 @@
 #pragma once
 // TfrmGroup: the dictionary dialog. Shows the entries of one list of
-// ZLTYPE (colours, brands, specifications, units, settlement methods, …)
+// ZLTYPE (colours, brands, models/sizes, units, settlement methods, …)
 // with the buttons "选择(&S)", "新增(&A)", "修改(&M)", "删除(&D)" and
 // "关闭(&C)". The main menu opens it with the menu item's list number; the
 // goods dialog and the bills open it as a chooser:

@@ -139,12 +139,12 @@ void TestGoods::checks_data() {
   QTest::addColumn<bool>("autoCode");
   QTest::addColumn<QString>("code");
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("spec");
+  QTest::addColumn<QString>("modelSize");
   QTest::addColumn<qint64>("classId");
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("field");
 
-  // The stored goods item: A1 "可乐" spec "500ml".
+  // The stored goods item: A1 "可乐" model/size "500ml".
   QTest::newRow("fine") << true << true << false << false << "B1"
                         << "雪碧"
                         << "330ml" << 1ll << ""
@@ -180,17 +180,17 @@ void TestGoods::checks_data() {
                                             << "可乐"
                                             << "500ml" << 1ll << ""
                                             << "";
-  QTest::newRow("spec exists, allowed") << true << false << false << false << "B1"
-                                        << "雪碧"
-                                        << "500ml" << 1ll << ""
-                                        << "";
-  QTest::newRow("spec exists, refused") << false << true << false << false << "B1"
-                                        << "雪碧"
-                                        << "500ml" << 1ll << kGoodsSpecExists << "SPKG";
-  QTest::newRow("empty spec never refused") << false << true << false << false << "B1"
-                                            << "雪碧"
-                                            << "" << 1ll << ""
-                                            << "";
+  QTest::newRow("model size exists, allowed") << true << false << false << false << "B1"
+                                              << "雪碧"
+                                              << "500ml" << 1ll << ""
+                                              << "";
+  QTest::newRow("model size exists, refused") << false << true << false << false << "B1"
+                                              << "雪碧"
+                                              << "500ml" << 1ll << kGoodsSpecExists << "SPKG";
+  QTest::newRow("empty model size never refused") << false << true << false << false << "B1"
+                                                  << "雪碧"
+                                                  << "" << 1ll << ""
+                                                  << "";
 }
 
 void TestGoods::checks() {
@@ -200,22 +200,22 @@ void TestGoods::checks() {
   QFETCH(bool, autoCode);
   QFETCH(QString, code);
   QFETCH(QString, name);
-  QFETCH(QString, spec);
+  QFETCH(QString, modelSize);
   QFETCH(qint64, classId);
   QFETCH(QString, message);
   QFETCH(QString, field);
   test::TestAccountSet set;
   Goods stored = goods(QStringLiteral("A1"), QStringLiteral("可乐"));
-  stored.spec = QStringLiteral("500ml");
+  stored.modelSize = QStringLiteral("500ml");
   add(set.conn(), stored);
-  // A goods item with an empty specification must not make "" a duplicate.
+  // A goods item with an empty model/size must not make "" a duplicate.
   add(set.conn(), goods(QStringLiteral("A2"), QStringLiteral("芬达")));
 
   Settings s;
   s.SameSpName = sameName;
   s.SameSpKg = sameSpec;
   Goods g = goods(code, name, classId);
-  g.spec = spec;
+  g.modelSize = modelSize;
   const auto problem =
       checkGoods(set.conn(), g, change ? EditMode::Change : EditMode::New, s, autoCode);
   QCOMPARE(problem ? problem->message : QString(), message);
@@ -269,7 +269,7 @@ void TestGoods::updateRewritesEveryStockCopyButNotBillLines() {
 
   Goods g = *loadGoods(conn, QStringLiteral("A1"));
   g.name = QStringLiteral("百事可乐 ");
-  g.spec = QStringLiteral("1L");
+  g.modelSize = QStringLiteral("1L");
   g.unit = QStringLiteral("瓶");
   g.barcode = QStringLiteral("6901234567890");
   g.brand = QStringLiteral("百事");
@@ -526,7 +526,7 @@ void TestGoods::chooserSearch_data() {
   QTest::newRow("pinyin initials, upper case") << "BSKL" << QStringList{"X-01"};
   QTest::newRow("barcode") << "6901234" << QStringList{"X-01"};
   QTest::newRow("barcode of the other") << "6909" << QStringList{"Y-02"};
-  QTest::newRow("specification") << "330" << QStringList{"Y-02"};
+  QTest::newRow("model size") << "330" << QStringList{"Y-02"};
   QTest::newRow("brand") << "可口" << QStringList{"Y-02"};
   QTest::newRow("colour") << "绿" << QStringList{"Y-02"};
   QTest::newRow("note") << "冰镇" << QStringList{"X-01"};
@@ -543,13 +543,13 @@ void TestGoods::chooserSearch() {
   Goods a = goods("X-01", "百事可乐");
   a.barcode = "6901234567890";
   a.imCode = "BSKL";
-  a.spec = "500ml";
+  a.modelSize = "500ml";
   a.note = "冰镇";
   add(conn, a);
   Goods b = goods("Y-02", "雪碧");
   b.barcode = "6909999";
   b.imCode = "XB";
-  b.spec = "330ml";
+  b.modelSize = "330ml";
   b.brand = "可口可乐公司";
   b.colour = "绿";
   add(conn, b);

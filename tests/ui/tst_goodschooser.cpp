@@ -121,7 +121,7 @@ void TestGoodsChooser::search_data() {
   QTest::newRow("part of a barcode") << "69012345678" << QStringList{"S00001", "S00003", "S00004"};
   QTest::newRow("name") << "白菜" << QStringList{"S00004"};
   QTest::newRow("code") << "S00003" << QStringList{"S00003"};
-  QTest::newRow("specification") << "500g" << QStringList{"S00001", "S00003", "S00004", "S00005"};
+  QTest::newRow("model size") << "500g" << QStringList{"S00001", "S00003", "S00004", "S00005"};
   QTest::newRow("a quote is a character") << "果'醋" << QStringList{"S00005"};
   QTest::newRow("nothing") << "榴莲" << QStringList();
 }
@@ -185,7 +185,7 @@ void TestGoodsChooser::multiSelection() {
   QCOMPARE(int(goods.size()), 2);
   QCOMPARE(goods[0].code, QString("S00001"));
   QCOMPARE(goods[0].name, QString("红富士苹果"));
-  QCOMPARE(goods[0].spec, QString("500g"));
+  QCOMPARE(goods[0].modelSize, QString("500g"));
   QCOMPARE(goods[0].unit, QString("箱"));
   QCOMPARE(goods[0].barcode, QString("6901234567890"));
   QCOMPARE(goods[0].price, Money::fromText("15.25"));  // the sales price for XS

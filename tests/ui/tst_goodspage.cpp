@@ -99,10 +99,10 @@ struct PageFixture {
 };
 
 // Fills the dialog's required fields.
-void fill(TfrmEditSp& d, const QString& name, std::int64_t classId, const QString& spec = {}) {
+void fill(TfrmEditSp& d, const QString& name, std::int64_t classId, const QString& modelSize = {}) {
   d.edtName->setText(name);
   d.edtClass->setValue(QString::number(classId), QStringLiteral("水果"));
-  d.edtKg->setText(spec);
+  d.edtKg->setText(modelSize);
 }
 
 }  // namespace
@@ -249,7 +249,7 @@ void TestGoodsPage::checks_data() {
   QTest::addColumn<QString>("change");  // code of the goods item changed; empty: new
   QTest::addColumn<QString>("code");
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("spec");
+  QTest::addColumn<QString>("modelSize");
   QTest::addColumn<bool>("withClass");
   QTest::addColumn<QString>("warning");  // empty: saved
 
@@ -278,18 +278,18 @@ void TestGoodsPage::checks_data() {
                                      << "N1"
                                      << "苹果"
                                      << "" << true << M(masterdata::kGoodsNameExists);
-  QTest::newRow("same spec allowed") << false << false << ""
-                                     << "N1"
-                                     << "桃"
-                                     << "500g" << true << "";
-  QTest::newRow("same spec refused") << false << true << ""
-                                     << "N1"
-                                     << "桃"
-                                     << "500g" << true << M(masterdata::kGoodsSpecExists);
-  QTest::newRow("empty spec never compared") << false << true << ""
-                                             << "N1"
-                                             << "桃"
-                                             << "" << true << "";
+  QTest::newRow("same model size allowed") << false << false << ""
+                                           << "N1"
+                                           << "桃"
+                                           << "500g" << true << "";
+  QTest::newRow("same model size refused") << false << true << ""
+                                           << "N1"
+                                           << "桃"
+                                           << "500g" << true << M(masterdata::kGoodsSpecExists);
+  QTest::newRow("empty model size never compared") << false << true << ""
+                                                   << "N1"
+                                                   << "桃"
+                                                   << "" << true << "";
   QTest::newRow("a change is not tested for duplicates") << true << true << "E2"
                                                          << "E2"
                                                          << "苹果"
@@ -302,7 +302,7 @@ void TestGoodsPage::checks() {
   QFETCH(QString, change);
   QFETCH(QString, code);
   QFETCH(QString, name);
-  QFETCH(QString, spec);
+  QFETCH(QString, modelSize);
   QFETCH(bool, withClass);
   QFETCH(QString, warning);
   PageFixture f;
@@ -319,7 +319,7 @@ void TestGoodsPage::checks() {
     auto* d = qobject_cast<TfrmEditSp*>(&dlg);
     if (change.isEmpty()) d->edtCode->setText(code);
     d->edtName->setText(name);
-    d->edtKg->setText(spec);
+    d->edtKg->setText(modelSize);
     if (!withClass) d->edtClass->clear();
     if (withClass && d->edtClass->isEmpty()) d->edtClass->setValue(QString::number(fruit), "水果");
     d->btnSaveClick();

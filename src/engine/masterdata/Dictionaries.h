@@ -20,7 +20,7 @@ namespace qm::masterdata {
 namespace dictionary {
 constexpr int kColour = 1;
 constexpr int kBrand = 2;
-constexpr int kSpecification = 3;
+constexpr int kModelSize = 3;
 constexpr int kOutTypeOld = 4;  // not opened anywhere
 constexpr int kInTypeOld = 5;   // not opened anywhere
 constexpr int kUnit = 6;

@@ -21,7 +21,7 @@ Goods goodsFromRow(const db::Statement& st) {
   g.name = detail::trimmed(st, "SPNAME");
   g.brand = detail::trimmed(st, "SPPINPAI");
   g.colour = detail::trimmed(st, "SPCOLOR");
-  g.spec = detail::trimmed(st, "SPKG");
+  g.modelSize = detail::trimmed(st, "SPKG");
   g.barcode = detail::trimmed(st, "SPSN");
   g.unit = detail::trimmed(st, "SPDW");
   g.classId = st.integer(QStringLiteral("CLASSID"));
@@ -79,8 +79,8 @@ std::optional<InputProblem> checkGoods(db::Connection& conn, const Goods& g, Edi
       return InputProblem{kGoodsCodeExists, QStringLiteral("SPCODE"), true};
     if (settings.SameSpName && data::HaveValue(tx, table, QStringLiteral("SpName"), g.name))
       return InputProblem{kGoodsNameExists, QStringLiteral("SPNAME")};
-    if (settings.SameSpKg && !g.spec.trimmed().isEmpty() &&
-        data::HaveValue(tx, table, QStringLiteral("SpKg"), g.spec))
+    if (settings.SameSpKg && !g.modelSize.trimmed().isEmpty() &&
+        data::HaveValue(tx, table, QStringLiteral("SpKg"), g.modelSize))
       return InputProblem{kGoodsSpecExists, QStringLiteral("SPKG")};
     return std::nullopt;
   });
@@ -100,7 +100,7 @@ QString insertGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx
                 "INSERT INTO ZLSPINFO (SPCODE, SPSN, SPNAME, SPKG, SPPINPAI, SPCOLOR, CLASSID, "
                 "SPDW, SPOUTPRICE, SPINPRICE, SPHI, SPLOW, SPNOTE, SPSTATE, INPUTDATE, LASTDATE, "
                 "OPERMAN, IMCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {code, g.barcode.trimmed(), g.name.trimmed(), g.spec.trimmed(), g.brand.trimmed(),
+            {code, g.barcode.trimmed(), g.name.trimmed(), g.modelSize.trimmed(), g.brand.trimmed(),
              g.colour.trimmed(), classValue(g.classId), g.unit.trimmed(),
              roundToFormat(g.outPrice, ctx.priceFormat), roundToFormat(g.inPrice, ctx.priceFormat),
              roundToFormat(g.high, ctx.countFormat), roundToFormat(g.low, ctx.countFormat),
@@ -117,7 +117,7 @@ bool updateGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx) {
                        "SPCOLOR = ?, CLASSID = ?, SPDW = ?, SPOUTPRICE = ?, SPINPRICE = ?, "
                        "SPHI = ?, SPLOW = ?, SPNOTE = ?, SPSTATE = ?, LASTDATE = ?, OPERMAN = ?, "
                        "IMCODE = ? WHERE SPCODE = ?"),
-        {g.barcode.trimmed(), g.name.trimmed(), g.spec.trimmed(), g.brand.trimmed(),
+        {g.barcode.trimmed(), g.name.trimmed(), g.modelSize.trimmed(), g.brand.trimmed(),
          g.colour.trimmed(), classValue(g.classId), g.unit.trimmed(),
          roundToFormat(g.outPrice, ctx.priceFormat), roundToFormat(g.inPrice, ctx.priceFormat),
          roundToFormat(g.high, ctx.countFormat), roundToFormat(g.low, ctx.countFormat),
@@ -125,7 +125,7 @@ bool updateGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx) {
     if (n == 0) return false;
     tx.exec(QStringLiteral("UPDATE STOCKINFO SET SPNAME = ?, SPKG = ?, SPDW = ?, SPSN = ?, "
                            "SPPINPAI = ?, SPCOLOR = ? WHERE SPCODE = ?"),
-            {g.name.trimmed(), g.spec.trimmed(), g.unit.trimmed(), g.barcode.trimmed(),
+            {g.name.trimmed(), g.modelSize.trimmed(), g.unit.trimmed(), g.barcode.trimmed(),
              g.brand.trimmed(), g.colour.trimmed(), code});
     return true;
   });

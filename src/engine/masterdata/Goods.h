@@ -33,7 +33,7 @@ struct Goods {
   QString name;              // SPNAME
   QString brand;             // SPPINPAI
   QString colour;            // SPCOLOR
-  QString spec;              // SPKG
+  QString modelSize;         // SPKG
   QString barcode;           // SPSN
   QString unit;              // SPDW
   std::int64_t classId = 0;  // CLASSID; 0 = none
@@ -66,7 +66,7 @@ QString nextGoodsCode(data::Tdm& dm, QString* failureMessage = nullptr);
 //   empty code "商品编码不能为空。" (SPCODE); empty name "商品名称不能为空。"
 //   (SPNAME); no class "该商品所属类别不能为空。" (CLASSID); new only: the
 //   code exists (SPCODE, selected); SameSpName: the name exists (SPNAME);
-//   SameSpKg and a specification: the specification exists (SPKG).
+//   SameSpKg and a model/size (规格型号): that model/size exists (SPKG).
 // With `autoCode` ticked the code is made at saving, so the code tests are
 // skipped. The state drop-down ("使用状态不能为空。") and the question on
 // stopping ("是否真的要停用该商品资料？…") belong to the dialog.

@@ -1,6 +1,6 @@
 #pragma once
 // The goods chooser's rules (TfrmSelectSp): what it offers (goods in use only), its
-// search over code, name, specification, barcode, pinyin initials, note,
+// search over code, name, model/size (规格型号), barcode, pinyin initials, note,
 // brand and colour, the price columns each bill type shows, and the stock of
 // a goods item in the caller's warehouse (FCKName).
 //
