@@ -109,34 +109,14 @@ void TfrmEditCustom::PrepareNew() {
 }
 
 void TfrmEditCustom::fillAutoCode() {
-  if (!cbxAutoCode->isChecked()) {
-    edtCode->setEnabled(true);
-    return;
-  }
-  QString failure;
-  const QString code = masterdata::nextTradingUnitCode(dm(), &failure);
-  if (code.isEmpty()) {
-    if (!failure.isEmpty()) ShowInfo(failure);
-    cbxAutoCode->setChecked(false);
-    edtCode->setEnabled(true);
-    edtCode->setFocus();
-    return;
-  }
-  edtCode->setEnabled(false);
-  edtCode->setText(code);
-  edtName->setFocus();
+  ui::fillAutoCode(cbxAutoCode, edtCode, edtName, [this](QString* failure) {
+    return masterdata::nextTradingUnitCode(dm(), failure);
+  });
 }
 
 void TfrmEditCustom::autoCodeClicked(bool ticked) {
-  dm().saveSetting(QStringLiteral("AutoCusCode"),
-                   ticked ? QStringLiteral("1") : QStringLiteral("0"));
-  if (ticked) {
-    fillAutoCode();
-  } else {
-    edtCode->clear();
-    edtCode->setEnabled(true);
-    edtCode->setFocus();
-  }
+  ui::autoCodeClicked(dm(), QStringLiteral("AutoCusCode"), ticked, edtCode,
+                      [this] { fillAutoCode(); });
 }
 
 bool TfrmEditCustom::LoadRecord(const QString& code) {

@@ -100,34 +100,14 @@ void TfrmEditEmployee::PrepareNew() {
 }
 
 void TfrmEditEmployee::fillAutoCode() {
-  if (!cbxAutoCode->isChecked()) {
-    edtCode->setEnabled(true);
-    return;
-  }
-  QString failure;
-  const QString code = masterdata::nextEmployeeCode(dm(), &failure);
-  if (code.isEmpty()) {
-    if (!failure.isEmpty()) ShowInfo(failure);
-    cbxAutoCode->setChecked(false);
-    edtCode->setEnabled(true);
-    edtCode->setFocus();
-    return;
-  }
-  edtCode->setEnabled(false);
-  edtCode->setText(code);
-  edtName->setFocus();
+  ui::fillAutoCode(cbxAutoCode, edtCode, edtName, [this](QString* failure) {
+    return masterdata::nextEmployeeCode(dm(), failure);
+  });
 }
 
 void TfrmEditEmployee::autoCodeClicked(bool ticked) {
-  dm().saveSetting(QStringLiteral("AutoEmpCode"),
-                   ticked ? QStringLiteral("1") : QStringLiteral("0"));
-  if (ticked) {
-    fillAutoCode();
-  } else {
-    edtCode->clear();
-    edtCode->setEnabled(true);
-    edtCode->setFocus();
-  }
+  ui::autoCodeClicked(dm(), QStringLiteral("AutoEmpCode"), ticked, edtCode,
+                      [this] { fillAutoCode(); });
 }
 
 bool TfrmEditEmployee::LoadRecord(const QString& code) {

@@ -1,11 +1,13 @@
 #include "masterdata/MasterDialogSupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/Messages.h"
 #include "data/Tdm.h"
 #include "db/Database.h"
 #include "forms/base/DataGrid.h"
@@ -61,6 +63,38 @@ QString errorText(const std::exception& e) {
   if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
   if (const auto* md = dynamic_cast<const masterdata::MasterDataError*>(&e)) return md->message();
   return QString::fromUtf8(e.what());
+}
+
+void fillAutoCode(QCheckBox* box, QLineEdit* code, QWidget* next,
+                  const std::function<QString(QString* failure)>& nextCode) {
+  if (!box->isChecked()) {
+    code->setEnabled(true);
+    return;
+  }
+  QString failure;
+  const QString made = nextCode(&failure);
+  if (made.isEmpty()) {
+    if (!failure.isEmpty()) ShowInfo(failure);
+    box->setChecked(false);
+    code->setEnabled(true);
+    code->setFocus();
+    return;
+  }
+  code->setEnabled(false);
+  code->setText(made);
+  next->setFocus();
+}
+
+void autoCodeClicked(data::Tdm& dm, const QString& settingKey, bool ticked, QLineEdit* code,
+                     const std::function<void()>& fill) {
+  dm.saveSetting(settingKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+  if (ticked) {
+    fill();
+  } else {
+    code->clear();
+    code->setEnabled(true);
+    code->setFocus();
+  }
 }
 
 }  // namespace qm::ui

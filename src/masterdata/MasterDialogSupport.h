@@ -7,12 +7,15 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "masterdata/MasterData.h"
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QWidget;
 
@@ -41,6 +44,17 @@ void followPageTitles(const DataGrid* pageGrid,
 
 // Who saves: the data module's current operator.
 masterdata::SaveContext saveContextOf(const data::Tdm& dm);
+
+// The automatic-code box beside a dialog's code box. Ticked: the code box
+// takes `nextCode` and is locked, the focus goes to `next`; when no code can
+// be made, the failure is shown and the box is unticked. Unticked: the code
+// box is open for typing.
+void fillAutoCode(QCheckBox* box, QLineEdit* code, QWidget* next,
+                  const std::function<QString(QString* failure)>& nextCode);
+// A click on that box: the choice is stored under `settingKey` of SysSet.ini
+// (AutoCusCode, AutoEmpCode), then the code is made or the code box emptied.
+void autoCodeClicked(data::Tdm& dm, const QString& settingKey, bool ticked, QLineEdit* code,
+                     const std::function<void()>& fill);
 
 // The text of a failure for a message box (a database failure's own text).
 QString errorText(const std::exception& e);
