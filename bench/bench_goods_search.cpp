@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/Pinyin.h"
-#include "data/DatabaseFiles.h"
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
-#include "db/Database.h"
-#include "masterdata/GoodsChooserSearch.h"
+#include "engine/common/Pinyin.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/RowSource.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/GoodsChooserSearch.h"
 
 using namespace qm;
 

@@ -6,7 +6,7 @@
 //
 //   bench_insert_lines [rows] [runs]        (defaults 100000 and 3)
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

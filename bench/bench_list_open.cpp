@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/DatabaseFiles.h"
-#include "data/ListTotals.h"
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
-#include "db/Database.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/data/ListTotals.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/RowSource.h"
+#include "engine/db/Database.h"
 
 using namespace qm;
 

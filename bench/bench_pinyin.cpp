@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/Pinyin.h"
+#include "engine/common/Pinyin.h"
 
 using namespace Qt::StringLiterals;
 

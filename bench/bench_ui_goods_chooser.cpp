@@ -20,16 +20,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/Messages.h"
-#include "common/Pinyin.h"
-#include "data/DatabaseFiles.h"
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
-#include "masterdata/ClassTrees.h"
+#include "ui/Messages.h"
+#include "engine/common/Pinyin.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/RowSource.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
 #include "masterdata/GoodsChooser.h"
-#include "masterdata/GoodsChooserSearch.h"
+#include "engine/masterdata/GoodsChooserSearch.h"
 
 using namespace qm;
 

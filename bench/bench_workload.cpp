@@ -33,11 +33,11 @@
 #include <memory>
 #include <vector>
 
-#include "bills/BillChecks.h"
-#include "bills/BillService.h"
-#include "bills/StockPosting.h"
-#include "data/DatabaseFiles.h"
-#include "db/Database.h"
+#include "engine/bills/BillChecks.h"
+#include "engine/bills/BillService.h"
+#include "engine/bills/StockPosting.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/db/Database.h"
 #include "support/FbTestServer.h"
 
 using namespace qm;

@@ -10,10 +10,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "common/AppPaths.h"
-#include "common/IniFile.h"
-#include "common/SysSet.h"
+#include "ui/Messages.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/IniFile.h"
+#include "engine/common/SysSet.h"
 
 namespace qm::ui {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/Application.h"
-#include "common/Version.h"
+#include "engine/common/Version.h"
 
 namespace qm::ui {
 

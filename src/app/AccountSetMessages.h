@@ -1,8 +1,8 @@
 #pragma once
 // Shows the message of an account-set operation in the box of its severity.
 
-#include "app/Messages.h"
-#include "data/AccountSets.h"
+#include "ui/Messages.h"
+#include "engine/data/AccountSets.h"
 
 namespace qm::ui {
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 
 namespace qm::ui {
 

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 

@@ -13,9 +13,9 @@
 
 #include "app/HomeCatalogue.h"
 #include "app/MainWindow.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "app/ShortcutButton.h"
-#include "data/MenuCatalogue.h"
+#include "engine/data/MenuCatalogue.h"
 
 namespace qm::ui {
 

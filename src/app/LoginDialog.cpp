@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/GetPasswordDialog.h"
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 
 namespace qm::ui {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/LoginDialog.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 

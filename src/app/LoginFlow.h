@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "common/SysSet.h"
-#include "data/Tdm.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/Tdm.h"
 
 class QWidget;
 

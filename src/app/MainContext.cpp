@@ -1,6 +1,6 @@
 #include "app/MainContext.h"
 
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 
 namespace qm::ui {
 

@@ -7,8 +7,8 @@
 #include <QString>
 #include <functional>
 
-#include "common/SysSet.h"
-#include "data/OperatorRights.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/OperatorRights.h"
 
 namespace qm::data {
 class Tdm;

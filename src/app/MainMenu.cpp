@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <map>
 
-#include "data/OperatorRights.h"
+#include "engine/data/OperatorRights.h"
 
 namespace qm::ui {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "data/MenuCatalogue.h"
+#include "engine/data/MenuCatalogue.h"
 
 class QAction;
 class QMenuBar;

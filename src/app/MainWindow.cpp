@@ -14,10 +14,10 @@
 #include "app/CloseDialog.h"
 #include "app/HomePage.h"
 #include "app/MainMenu.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "app/PageArea.h"
 #include "app/StartTip.h"
-#include "common/Version.h"
+#include "engine/common/Version.h"
 #include "forms/base/FormBase.h"
 
 namespace qm::ui {

@@ -1,7 +1,7 @@
 #include "app/ModeServices.h"
 
 #include "admin/ServerConfigDialogs.h"
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::ui {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "common/SysSet.h"
-#include "data/Connect.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/Connect.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include "app/HelpFile.h"
 #include "app/MainWindow.h"
 #include "bills/SalesListPage.h"
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/ZlBankPage.h"
 #include "masterdata/ZlCkInfoPage.h"

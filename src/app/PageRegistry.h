@@ -19,7 +19,7 @@
 #include <functional>
 #include <map>
 
-#include "data/MenuCatalogue.h"
+#include "engine/data/MenuCatalogue.h"
 
 class QWidget;
 

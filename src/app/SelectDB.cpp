@@ -11,9 +11,9 @@
 
 #include "app/AccountSetMessages.h"
 #include "app/AddDB.h"
-#include "app/Messages.h"
-#include "common/AppPaths.h"
-#include "data/AccountSets.h"
+#include "ui/Messages.h"
+#include "engine/common/AppPaths.h"
+#include "engine/data/AccountSets.h"
 
 namespace qm::ui {
 

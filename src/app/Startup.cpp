@@ -12,12 +12,12 @@
 #include "app/LoginFlow.h"
 #include "app/MainContext.h"
 #include "app/MainWindow.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "app/SelectDB.h"
-#include "common/AppPaths.h"
-#include "data/AccountSets.h"
-#include "data/DatabaseFiles.h"
-#include "db/Database.h"
+#include "engine/common/AppPaths.h"
+#include "engine/data/AccountSets.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/db/Database.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "app/ModeServices.h"
-#include "common/SysSet.h"
+#include "engine/common/SysSet.h"
 
 class QApplication;
 class QWidget;

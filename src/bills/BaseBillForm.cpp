@@ -13,11 +13,11 @@
 #include <QToolButton>
 #include <optional>
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "bills/BillFormInfo.h"
 #include "bills/BillLineGrid.h"
-#include "bills/BillService.h"
-#include "data/Tdm.h"
+#include "engine/bills/BillService.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/ColumnSettings.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/LookupField.h"

@@ -23,8 +23,8 @@
 #include <exception>
 #include <vector>
 
-#include "bills/Bill.h"
-#include "bills/BillKinds.h"
+#include "engine/bills/Bill.h"
+#include "engine/bills/BillKinds.h"
 #include "forms/base/FormBase.h"
 #include "masterdata/GoodsChooser.h"
 

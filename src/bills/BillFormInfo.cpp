@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "bills/BillLineGrid.h"
-#include "common/IniFile.h"
+#include "engine/common/IniFile.h"
 
 namespace qm::ui {
 

@@ -4,15 +4,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "bills/BaseBillForm.h"
-#include "bills/BillFormSupport.h"
+#include "engine/bills/BillFormSupport.h"
 #include "bills/BillLineCells.h"
 #include "bills/BillLineGrid.h"
-#include "bills/BillService.h"
-#include "data/Tdm.h"
+#include "engine/bills/BillService.h"
+#include "engine/data/Tdm.h"
 #include "masterdata/EditCkInfoDialog.h"
-#include "masterdata/Warehouses.h"
+#include "engine/masterdata/Warehouses.h"
 
 namespace qm::ui {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "bills/Bill.h"
+#include "engine/bills/Bill.h"
 
 namespace qm::ui {
 

@@ -12,12 +12,12 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "bills/BillLineCells.h"
 #include "bills/BillLineGrid.h"
-#include "bills/BillService.h"
+#include "engine/bills/BillService.h"
 #include "bills/WarehouseBox.h"
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/UnitChooser.h"

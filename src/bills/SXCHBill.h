@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "bills/BaseBillForm.h"
-#include "bills/BillService.h"
+#include "engine/bills/BillService.h"
 
 class QLabel;
 

@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "app/Messages.h"
-#include "bills/BillChecks.h"
+#include "ui/Messages.h"
+#include "engine/bills/BillChecks.h"
 #include "bills/BillLineGrid.h"
-#include "bills/BillService.h"
+#include "engine/bills/BillService.h"
 #include "bills/SXCHBill.h"
 #include "bills/WarehouseBox.h"
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/LookupField.h"
 
 namespace qm::ui {

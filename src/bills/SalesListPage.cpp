@@ -3,11 +3,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "app/Messages.h"
-#include "bills/BillFormSupport.h"
-#include "bills/BillService.h"
+#include "ui/Messages.h"
+#include "engine/bills/BillFormSupport.h"
+#include "engine/bills/BillService.h"
 #include "bills/SXCHBill.h"
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 
 namespace qm::ui {
 

@@ -5,12 +5,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/ClassTreeView.h"
-#include "masterdata/ClassTrees.h"
+#include "engine/masterdata/ClassTrees.h"
 
 namespace qm::ui {
 

@@ -8,9 +8,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "masterdata/ClassDialogs.h"
 
 namespace qm::ui {

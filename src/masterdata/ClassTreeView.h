@@ -24,8 +24,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "data/NamedQueries.h"
-#include "masterdata/ClassTrees.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/masterdata/ClassTrees.h"
 
 class QAction;
 class QLabel;

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "masterdata/MasterDialogSupport.h"
 
 namespace qm::ui {

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "forms/base/InputDialogs.h"
-#include "masterdata/Banks.h"
+#include "engine/masterdata/Banks.h"
 
 class QComboBox;
 class QLineEdit;

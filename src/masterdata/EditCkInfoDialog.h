@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "forms/base/InputDialogs.h"
-#include "masterdata/Warehouses.h"
+#include "engine/masterdata/Warehouses.h"
 
 class QCheckBox;
 class QComboBox;

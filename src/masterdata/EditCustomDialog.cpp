@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Messages.h"
-#include "common/Pinyin.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/Messages.h"
+#include "engine/common/Pinyin.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassDialogs.h"
-#include "masterdata/ClassTrees.h"
+#include "engine/masterdata/ClassTrees.h"
 #include "masterdata/MasterDialogSupport.h"
 
 namespace qm::ui {

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "forms/base/InputDialogs.h"
-#include "masterdata/TradingUnits.h"
+#include "engine/masterdata/TradingUnits.h"
 
 class QCheckBox;
 class QComboBox;

@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "forms/base/InputDialogs.h"
-#include "masterdata/Employees.h"
+#include "engine/masterdata/Employees.h"
 
 class QCheckBox;
 class QComboBox;

@@ -10,14 +10,14 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassDialogs.h"
-#include "masterdata/ClassTrees.h"
-#include "masterdata/Dictionaries.h"
-#include "masterdata/Goods.h"
+#include "engine/masterdata/ClassTrees.h"
+#include "engine/masterdata/Dictionaries.h"
+#include "engine/masterdata/Goods.h"
 #include "masterdata/GroupPage.h"
 
 namespace qm::ui {

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-#include "masterdata/Dictionaries.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/Dictionaries.h"
 
 namespace qm::ui {
 

@@ -1,10 +1,10 @@
 #include "masterdata/EmployeeChooser.h"
 
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/QueryModel.h"
 #include "masterdata/EditEmployeeDialog.h"
-#include "masterdata/Employees.h"
+#include "engine/masterdata/Employees.h"
 
 namespace qm::ui {
 

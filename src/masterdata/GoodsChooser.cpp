@@ -13,16 +13,16 @@
 #include <QVBoxLayout>
 #include <set>
 
-#include "app/Messages.h"
-#include "data/GridLayouts.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/GridLayouts.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/GridSupport.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/QueryModel.h"
 #include "masterdata/ClassTreeView.h"
 #include "masterdata/EditSpDialog.h"
-#include "masterdata/GoodsChooserSearch.h"
-#include "masterdata/GoodsUiSupport.h"
+#include "engine/masterdata/GoodsChooserSearch.h"
+#include "engine/masterdata/GoodsUiSupport.h"
 
 namespace qm::ui {
 

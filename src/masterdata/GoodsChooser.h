@@ -24,7 +24,7 @@
 #include <QString>
 #include <vector>
 
-#include "common/Money.h"
+#include "engine/common/Money.h"
 #include "forms/base/FormBase.h"
 
 class QLabel;

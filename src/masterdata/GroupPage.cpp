@@ -6,10 +6,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/InputDialogs.h"
-#include "masterdata/Dictionaries.h"
+#include "engine/masterdata/Dictionaries.h"
 #include "masterdata/EditTypeDialog.h"
 
 namespace qm::ui {

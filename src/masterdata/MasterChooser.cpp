@@ -10,9 +10,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "forms/base/GridSupport.h"
 #include "forms/base/QueryModel.h"
 #include "masterdata/ClassTreeView.h"

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/RowSource.h"
 #include "forms/base/FormBase.h"
 
 class QLineEdit;

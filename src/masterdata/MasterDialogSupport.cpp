@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/InputDialogs.h"
 

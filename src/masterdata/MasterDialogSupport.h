@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "masterdata/MasterData.h"
+#include "engine/masterdata/MasterData.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,10 +1,10 @@
 #include "masterdata/UnitChooser.h"
 
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/QueryModel.h"
 #include "masterdata/EditCustomDialog.h"
-#include "masterdata/TradingUnits.h"
+#include "engine/masterdata/TradingUnits.h"
 
 namespace qm::ui {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "common/Money.h"
+#include "engine/common/Money.h"
 #include "masterdata/MasterChooser.h"
 
 namespace qm::ui {

@@ -2,10 +2,10 @@
 
 #include <QToolButton>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-#include "masterdata/Banks.h"
-#include "masterdata/CodeCascade.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/Banks.h"
+#include "engine/masterdata/CodeCascade.h"
 #include "masterdata/EditBankDialog.h"
 #include "masterdata/MasterDialogSupport.h"
 

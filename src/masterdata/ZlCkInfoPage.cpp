@@ -2,10 +2,10 @@
 
 #include <QToolButton>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 #include "masterdata/EditCkInfoDialog.h"
-#include "masterdata/Warehouses.h"
+#include "engine/masterdata/Warehouses.h"
 
 namespace qm::ui {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 #include "masterdata/EditCustomDialog.h"
-#include "masterdata/TradingUnits.h"
+#include "engine/masterdata/TradingUnits.h"
 
 namespace qm::ui {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 #include "masterdata/EditEmployeeDialog.h"
-#include "masterdata/Employees.h"
+#include "engine/masterdata/Employees.h"
 
 namespace qm::ui {
 

@@ -8,13 +8,13 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/ClassDialogs.h"
 #include "masterdata/ClassTreeView.h"
 #include "masterdata/EditSpDialog.h"
-#include "masterdata/Goods.h"
+#include "engine/masterdata/Goods.h"
 
 namespace qm::ui {
 

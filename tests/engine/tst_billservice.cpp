@@ -4,10 +4,10 @@
 
 #include <QtTest>
 
-#include "bills/BillChecks.h"
-#include "bills/BillService.h"
-#include "bills/StockPosting.h"
-#include "db/Database.h"
+#include "engine/bills/BillChecks.h"
+#include "engine/bills/BillService.h"
+#include "engine/bills/StockPosting.h"
+#include "engine/db/Database.h"
 #include "support/DataFixtures.h"
 #include "support/TestAccountSet.h"
 

@@ -3,11 +3,11 @@
 
 #include <QtTest>
 
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
-#include "db/Database.h"
-#include "masterdata/ClassTrees.h"
-#include "masterdata/Dictionaries.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/RowSource.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
+#include "engine/masterdata/Dictionaries.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;

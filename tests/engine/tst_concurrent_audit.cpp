@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
-#include "bills/BillService.h"
-#include "bills/StockPosting.h"
-#include "db/Database.h"
+#include "engine/bills/BillService.h"
+#include "engine/bills/StockPosting.h"
+#include "engine/db/Database.h"
 #include "support/FbTestServer.h"
 #include "support/TestAccountSet.h"
 

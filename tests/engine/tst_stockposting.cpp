@@ -3,9 +3,9 @@
 
 #include <QtTest>
 
-#include "bills/BillService.h"
-#include "bills/StockPosting.h"
-#include "db/Database.h"
+#include "engine/bills/BillService.h"
+#include "engine/bills/StockPosting.h"
+#include "engine/db/Database.h"
 #include "support/DataFixtures.h"
 #include "support/TestAccountSet.h"
 

@@ -4,12 +4,12 @@
 
 #include <QtTest>
 
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
-#include "masterdata/ClassTrees.h"
-#include "masterdata/TradingUnits.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/RowSource.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
+#include "engine/masterdata/TradingUnits.h"
 #include "support/TestAccountSet.h"
 #include "support/TestDataModule.h"
 

@@ -4,10 +4,10 @@
 
 #include <QtTest>
 
-#include "data/Tdm.h"
-#include "db/Database.h"
-#include "masterdata/Banks.h"
-#include "masterdata/Warehouses.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/Banks.h"
+#include "engine/masterdata/Warehouses.h"
 #include "support/TestAccountSet.h"
 #include "support/TestDataModule.h"
 

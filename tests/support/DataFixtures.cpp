@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "common/PasswordHash.h"
+#include "engine/common/PasswordHash.h"
 
 namespace qm::test {
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/Money.h"
-#include "db/Database.h"
+#include "engine/common/Money.h"
+#include "engine/db/Database.h"
 #include "support/TestAccountSet.h"
 
 namespace qm::test {

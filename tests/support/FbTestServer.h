@@ -13,7 +13,7 @@
 //   if (!server.start(&why)) QSKIP(qPrintable(why));
 //   auto conn = qm::db::Connection::create(server.params("a.fdb"));
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 #include <QProcess>
 #include <QString>

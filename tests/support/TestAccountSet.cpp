@@ -5,8 +5,8 @@
 #include <clocale>
 #include <stdexcept>
 
-#include "common/AppPaths.h"
-#include "data/DatabaseFiles.h"
+#include "engine/common/AppPaths.h"
+#include "engine/data/DatabaseFiles.h"
 
 namespace qm::test {
 

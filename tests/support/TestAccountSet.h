@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::test {
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 
 namespace qm::test {
 

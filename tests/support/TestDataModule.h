@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 #include "support/TestAccountSet.h"
 
 namespace qm::data {

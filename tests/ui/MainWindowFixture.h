@@ -15,7 +15,7 @@
 #include "app/MainContext.h"
 #include "app/MainWindow.h"
 #include "app/PageRegistry.h"
-#include "data/MenuCatalogue.h"
+#include "engine/data/MenuCatalogue.h"
 
 namespace qm::test {
 

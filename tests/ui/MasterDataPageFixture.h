@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "app/MessageRecorder.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/MessageRecorder.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"
 

@@ -9,12 +9,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/MessageRecorder.h"
+#include "ui/MessageRecorder.h"
 #include "bills/BillLineGrid.h"
 #include "bills/SXCHBill.h"
-#include "bills/StockPosting.h"
+#include "engine/bills/StockPosting.h"
 #include "bills/WarehouseBox.h"
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/LookupField.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"

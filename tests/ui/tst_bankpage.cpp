@@ -12,7 +12,7 @@
 #include "app/Application.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/InputDialogs.h"
-#include "masterdata/Banks.h"
+#include "engine/masterdata/Banks.h"
 #include "masterdata/EditBankDialog.h"
 #include "masterdata/ZlBankPage.h"
 #include "ui/MasterDataPageFixture.h"

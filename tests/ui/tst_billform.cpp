@@ -14,9 +14,9 @@
 
 #include "SalesBillFixture.h"
 #include "app/Application.h"
-#include "bills/BillChecks.h"
+#include "engine/bills/BillChecks.h"
 #include "bills/BillFormInfo.h"
-#include "common/IniFile.h"
+#include "engine/common/IniFile.h"
 #include "forms/base/ColumnSettings.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/EditCkInfoDialog.h"

@@ -14,7 +14,7 @@
 #include "forms/base/InputDialogs.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassTreeView.h"
-#include "masterdata/ClassTrees.h"
+#include "engine/masterdata/ClassTrees.h"
 #include "masterdata/EditCkInfoDialog.h"
 #include "masterdata/EditCustomDialog.h"
 #include "masterdata/EditEmployeeDialog.h"

@@ -11,9 +11,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "app/MessageRecorder.h"
-#include "data/FieldCaptionStore.h"
-#include "data/Tdm.h"
+#include "ui/MessageRecorder.h"
+#include "engine/data/FieldCaptionStore.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/ColumnSettings.h"
 #include "forms/base/GridRoles.h"
 #include "forms/base/GridSupport.h"

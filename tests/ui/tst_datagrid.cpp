@@ -6,8 +6,8 @@
 #include <QSortFilterProxyModel>
 #include <QtTest>
 
-#include "app/MessageRecorder.h"
-#include "data/Tdm.h"
+#include "ui/MessageRecorder.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/DataGrid.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"

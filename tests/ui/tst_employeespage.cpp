@@ -15,7 +15,7 @@
 #include "forms/base/DataGrid.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/LookupField.h"
-#include "masterdata/ClassTrees.h"
+#include "engine/masterdata/ClassTrees.h"
 #include "masterdata/EditEmployeeDialog.h"
 #include "masterdata/ZlEmployeePage.h"
 #include "ui/MasterDataPageFixture.h"

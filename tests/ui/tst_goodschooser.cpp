@@ -14,14 +14,14 @@
 #include <QtTest>
 
 #include "app/Application.h"
-#include "app/MessageRecorder.h"
-#include "data/Tdm.h"
+#include "ui/MessageRecorder.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassTreeView.h"
-#include "masterdata/ClassTrees.h"
+#include "engine/masterdata/ClassTrees.h"
 #include "masterdata/EditSpDialog.h"
-#include "masterdata/Goods.h"
+#include "engine/masterdata/Goods.h"
 #include "masterdata/GoodsChooser.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"

@@ -14,8 +14,8 @@
 #include <orcus/spreadsheet/factory.hpp>
 #include <sstream>
 
-#include "app/MessageRecorder.h"
-#include "data/Tdm.h"
+#include "ui/MessageRecorder.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/GridExport.h"
 #include "forms/base/QueryModel.h"
 #include "support/TestDataModule.h"

@@ -11,7 +11,7 @@
 #include "app/Application.h"
 #include "app/HomeCatalogue.h"
 #include "app/HomePage.h"
-#include "app/MessageRecorder.h"
+#include "ui/MessageRecorder.h"
 #include "app/PageArea.h"
 #include "app/ShortcutButton.h"
 #include "ui/MainWindowFixture.h"

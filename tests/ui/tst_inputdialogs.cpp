@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/MessageRecorder.h"
-#include "data/Tdm.h"
+#include "ui/MessageRecorder.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/LookupField.h"
 #include "support/DataFixtures.h"

@@ -13,10 +13,10 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/MessageRecorder.h"
+#include "ui/MessageRecorder.h"
 #include "app/PageArea.h"
-#include "data/MenuCatalogue.h"
-#include "data/Tdm.h"
+#include "engine/data/MenuCatalogue.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/ListPages.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"

@@ -14,9 +14,9 @@
 #include "app/GetPasswordDialog.h"
 #include "app/LoginDialog.h"
 #include "app/LoginFlow.h"
-#include "app/MessageRecorder.h"
-#include "common/IniFile.h"
-#include "data/Tdm.h"
+#include "ui/MessageRecorder.h"
+#include "engine/common/IniFile.h"
+#include "engine/data/Tdm.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"
 

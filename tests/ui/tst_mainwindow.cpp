@@ -14,10 +14,10 @@
 #include "app/Application.h"
 #include "app/CloseDialog.h"
 #include "app/HomePage.h"
-#include "app/MessageRecorder.h"
+#include "ui/MessageRecorder.h"
 #include "app/PageArea.h"
 #include "app/StartTip.h"
-#include "common/Version.h"
+#include "engine/common/Version.h"
 #include "ui/MainWindowFixture.h"
 
 using namespace qm;

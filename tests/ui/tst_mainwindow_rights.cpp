@@ -5,9 +5,9 @@
 
 #include "app/Application.h"
 #include "app/HomePage.h"
-#include "app/MessageRecorder.h"
+#include "ui/MessageRecorder.h"
 #include "app/PageArea.h"
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"
 #include "ui/MainWindowFixture.h"

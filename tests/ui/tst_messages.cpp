@@ -6,11 +6,11 @@
 #include <QtTest>
 
 #include "app/Application.h"
-#include "app/InputBox.h"
-#include "app/MessageRecorder.h"
-#include "app/Messages.h"
-#include "app/MsgDialog.h"
-#include "app/ProcessWindow.h"
+#include "ui/InputBox.h"
+#include "ui/MessageRecorder.h"
+#include "ui/Messages.h"
+#include "ui/MsgDialog.h"
+#include "ui/ProcessWindow.h"
 
 using namespace qm::ui;
 

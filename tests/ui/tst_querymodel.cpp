@@ -8,8 +8,8 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/MessageRecorder.h"
-#include "data/Tdm.h"
+#include "ui/MessageRecorder.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/AutoCode.h"
 #include "forms/base/GridSupport.h"
 #include "forms/base/PageRights.h"

@@ -7,12 +7,12 @@
 
 #include "app/AddDB.h"
 #include "app/Application.h"
-#include "app/InputBox.h"
-#include "app/MessageRecorder.h"
-#include "app/MsgDialog.h"
-#include "app/ProcessWindow.h"
+#include "ui/InputBox.h"
+#include "ui/MessageRecorder.h"
+#include "ui/MsgDialog.h"
+#include "ui/ProcessWindow.h"
 #include "app/SelectDB.h"
-#include "data/AccountSets.h"
+#include "engine/data/AccountSets.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;

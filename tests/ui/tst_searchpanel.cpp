@@ -13,9 +13,9 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/MessageRecorder.h"
-#include "data/MenuCatalogue.h"
-#include "data/Tdm.h"
+#include "ui/MessageRecorder.h"
+#include "engine/data/MenuCatalogue.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/ListPages.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"

@@ -10,13 +10,13 @@
 
 #include "app/AddDB.h"
 #include "app/Application.h"
-#include "app/MessageRecorder.h"
+#include "ui/MessageRecorder.h"
 #include "app/SelectDB.h"
-#include "common/PasswordHash.h"
-#include "common/SysSet.h"
-#include "data/AccountSets.h"
-#include "data/Connect.h"
-#include "data/DatabaseFiles.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/AccountSets.h"
+#include "engine/data/Connect.h"
+#include "engine/data/DatabaseFiles.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;

@@ -11,10 +11,10 @@
 #include <QtTest>
 
 #include "admin/ServerConfigDialogs.h"
-#include "app/MessageRecorder.h"
-#include "common/AppPaths.h"
-#include "common/IniFile.h"
-#include "common/SysSet.h"
+#include "ui/MessageRecorder.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/IniFile.h"
+#include "engine/common/SysSet.h"
 
 using namespace qm;
 using namespace qm::ui;

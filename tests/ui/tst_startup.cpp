@@ -6,12 +6,12 @@
 #include <QtTest>
 
 #include "app/Application.h"
-#include "app/MessageRecorder.h"
+#include "ui/MessageRecorder.h"
 #include "app/SelectDB.h"
 #include "app/Startup.h"
-#include "common/AppPaths.h"
-#include "data/AccountSets.h"
-#include "data/Connect.h"
+#include "engine/common/AppPaths.h"
+#include "engine/data/AccountSets.h"
+#include "engine/data/Connect.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "bills/BillChecks.h"
-#include "bills/BillService.h"
-#include "db/Database.h"
+#include "engine/bills/BillChecks.h"
+#include "engine/bills/BillService.h"
+#include "engine/db/Database.h"
 
 namespace qm::cli {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "JsonText.h"
-#include "bills/Bill.h"
-#include "bills/BillService.h"
+#include "engine/bills/Bill.h"
+#include "engine/bills/BillService.h"
 
 namespace qm::db {
 class Transaction;

@@ -5,11 +5,11 @@
 
 #include "BillFile.h"
 #include "CliCommands.h"
-#include "bills/BillChecks.h"
-#include "bills/BillService.h"
-#include "bills/StockPosting.h"
-#include "common/SysSet.h"
-#include "db/Database.h"
+#include "engine/bills/BillChecks.h"
+#include "engine/bills/BillService.h"
+#include "engine/bills/StockPosting.h"
+#include "engine/common/SysSet.h"
+#include "engine/db/Database.h"
 
 namespace qm::cli {
 

@@ -3,12 +3,12 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "common/AppPaths.h"
-#include "common/SysSet.h"
-#include "data/AccountSets.h"
-#include "data/DatabaseFiles.h"
-#include "data/Introspection.h"
-#include "db/Database.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/AccountSets.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/data/Introspection.h"
+#include "engine/db/Database.h"
 
 namespace qm::cli {
 

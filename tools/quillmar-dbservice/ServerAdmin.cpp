@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "common/AppPaths.h"
-#include "common/PasswordHash.h"
-#include "common/SysSet.h"
-#include "data/DatabaseFiles.h"
-#include "db/Database.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/db/Database.h"
 
 namespace qm::dbservice {
 

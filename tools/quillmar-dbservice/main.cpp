@@ -15,7 +15,7 @@
 
 #include "AccountSetService.h"
 #include "ServerAdmin.h"
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "bills/Bill.h"
+#include "engine/bills/Bill.h"
 
-#include "common/Routines.h"
-#include "common/SysSet.h"
+#include "engine/common/Routines.h"
+#include "engine/common/SysSet.h"
 
 namespace qm::bills {
 

@@ -15,8 +15,8 @@
 #include <optional>
 #include <vector>
 
-#include "bills/BillKinds.h"
-#include "common/Money.h"
+#include "engine/bills/BillKinds.h"
+#include "engine/common/Money.h"
 
 namespace qm {
 struct Settings;

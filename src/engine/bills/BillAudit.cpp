@@ -1,9 +1,9 @@
 // Audit and un-audit: the guarded change of ISSH and the stock postings of
 // the stored lines, in one transaction.
 
-#include "bills/BillService.h"
-#include "bills/BillTables.h"
-#include "bills/StockPosting.h"
+#include "engine/bills/BillService.h"
+#include "engine/bills/BillTables.h"
+#include "engine/bills/StockPosting.h"
 
 namespace qm::bills {
 

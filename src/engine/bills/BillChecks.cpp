@@ -1,7 +1,7 @@
-#include "bills/BillChecks.h"
+#include "engine/bills/BillChecks.h"
 
-#include "data/StockChecks.h"
-#include "db/Database.h"
+#include "engine/data/StockChecks.h"
+#include "engine/db/Database.h"
 
 namespace qm::bills {
 

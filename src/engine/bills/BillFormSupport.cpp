@@ -1,6 +1,6 @@
-#include "bills/BillFormSupport.h"
+#include "engine/bills/BillFormSupport.h"
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::bills {
 

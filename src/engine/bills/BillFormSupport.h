@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "bills/BillKinds.h"
-#include "data/NamedQueries.h"
+#include "engine/bills/BillKinds.h"
+#include "engine/data/NamedQueries.h"
 
 namespace qm::db {
 class Connection;

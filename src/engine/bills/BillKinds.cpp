@@ -1,4 +1,4 @@
-#include "bills/BillKinds.h"
+#include "engine/bills/BillKinds.h"
 
 #include <stdexcept>
 

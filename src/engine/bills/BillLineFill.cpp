@@ -1,7 +1,7 @@
 // A new line from the goods, as the goods chooser fills the grid.
 
-#include "bills/BillService.h"
-#include "bills/StockPosting.h"
+#include "engine/bills/BillService.h"
+#include "engine/bills/StockPosting.h"
 
 namespace qm::bills {
 

@@ -1,9 +1,9 @@
-#include "bills/BillService.h"
+#include "engine/bills/BillService.h"
 
 #include <algorithm>
 
-#include "bills/BillTables.h"
-#include "data/Codes.h"
+#include "engine/bills/BillTables.h"
+#include "engine/data/Codes.h"
 
 namespace qm::bills {
 

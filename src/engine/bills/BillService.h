@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bills/Bill.h"
-#include "db/Database.h"
+#include "engine/bills/Bill.h"
+#include "engine/db/Database.h"
 
 namespace qm::bills {
 

@@ -1,4 +1,4 @@
-#include "bills/BillTables.h"
+#include "engine/bills/BillTables.h"
 
 #include <QDateTime>
 

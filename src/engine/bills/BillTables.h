@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "bills/Bill.h"
-#include "db/Database.h"
+#include "engine/bills/Bill.h"
+#include "engine/db/Database.h"
 
 namespace qm::bills::detail {
 

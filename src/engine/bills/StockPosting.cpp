@@ -1,9 +1,9 @@
-#include "bills/StockPosting.h"
+#include "engine/bills/StockPosting.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::bills {
 

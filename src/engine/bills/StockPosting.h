@@ -30,7 +30,7 @@
 #include <QString>
 #include <vector>
 
-#include "bills/Bill.h"
+#include "engine/bills/Bill.h"
 
 namespace qm::db {
 class Transaction;

@@ -1,4 +1,4 @@
-#include "common/AppPaths.h"
+#include "engine/common/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/Compression.h"
+#include "engine/common/Compression.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "common/IniFile.h"
+#include "engine/common/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>

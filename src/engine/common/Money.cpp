@@ -1,4 +1,4 @@
-#include "common/Money.h"
+#include "engine/common/Money.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "common/PasswordHash.h"
+#include "engine/common/PasswordHash.h"
 
 #include <QPasswordDigestor>
 

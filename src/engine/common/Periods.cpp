@@ -1,6 +1,6 @@
-#include "common/Periods.h"
+#include "engine/common/Periods.h"
 
-#include "common/Routines.h"
+#include "engine/common/Routines.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "common/Pinyin.h"
+#include "engine/common/Pinyin.h"
 
 #include <unicode/translit.h>
 #include <unicode/uchar.h>

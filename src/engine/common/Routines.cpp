@@ -1,4 +1,4 @@
-#include "common/Routines.h"
+#include "engine/common/Routines.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "common/Money.h"
+#include "engine/common/Money.h"
 
 namespace qm {
 

@@ -1,11 +1,11 @@
-#include "common/SysSet.h"
+#include "engine/common/SysSet.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <type_traits>
 
-#include "common/AppPaths.h"
-#include "common/IniFile.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/IniFile.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/Version.h"
+#include "engine/common/Version.h"
 
 #include <QStringList>
 

@@ -1,13 +1,13 @@
-#include "data/AccountSets.h"
+#include "engine/data/AccountSets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
 
-#include "common/AppPaths.h"
-#include "common/PasswordHash.h"
-#include "db/Database.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -1,7 +1,7 @@
-#include "data/BillDefaults.h"
+#include "engine/data/BillDefaults.h"
 
-#include "common/SysSet.h"
-#include "db/Database.h"
+#include "engine/common/SysSet.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -1,6 +1,6 @@
-#include "data/BillRefs.h"
+#include "engine/data/BillRefs.h"
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

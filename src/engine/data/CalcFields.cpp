@@ -1,4 +1,4 @@
-#include "data/CalcFields.h"
+#include "engine/data/CalcFields.h"
 
 namespace qm::data {
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "common/Money.h"
-#include "db/Database.h"
+#include "engine/common/Money.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

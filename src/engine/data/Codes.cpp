@@ -1,10 +1,10 @@
-#include "data/Codes.h"
+#include "engine/data/Codes.h"
 
 #include <limits>
 #include <optional>
 #include <stdexcept>
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

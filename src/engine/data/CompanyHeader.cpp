@@ -1,6 +1,6 @@
-#include "data/CompanyHeader.h"
+#include "engine/data/CompanyHeader.h"
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

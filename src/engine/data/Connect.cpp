@@ -1,4 +1,4 @@
-#include "data/Connect.h"
+#include "engine/data/Connect.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "common/AppPaths.h"
-#include "common/IniFile.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/IniFile.h"
 
 namespace qm::data {
 

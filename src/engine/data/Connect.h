@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/SysSet.h"
-#include "data/AccountSets.h"
-#include "db/Database.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/AccountSets.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -1,4 +1,4 @@
-#include "data/DatabaseFiles.h"
+#include "engine/data/DatabaseFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -7,10 +7,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "common/AppPaths.h"
-#include "data/Schema.h"
-#include "data/TemplateSeed.h"
-#include "db/Database.h"
+#include "engine/common/AppPaths.h"
+#include "engine/data/Schema.h"
+#include "engine/data/TemplateSeed.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -1,7 +1,7 @@
-#include "data/FieldCaptionStore.h"
+#include "engine/data/FieldCaptionStore.h"
 
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

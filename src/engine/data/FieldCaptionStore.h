@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "data/FieldCaptions.h"
+#include "engine/data/FieldCaptions.h"
 
 namespace qm::db {
 class Connection;

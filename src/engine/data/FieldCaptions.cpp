@@ -1,8 +1,8 @@
-#include "data/FieldCaptions.h"
+#include "engine/data/FieldCaptions.h"
 
 #include <QRegularExpression>
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -1,4 +1,4 @@
-#include "data/GridFooters.h"
+#include "engine/data/GridFooters.h"
 
 namespace qm::data {
 

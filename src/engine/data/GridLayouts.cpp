@@ -1,9 +1,9 @@
-#include "data/GridLayouts.h"
+#include "engine/data/GridLayouts.h"
 
 #include <QFileInfo>
 
-#include "common/AppPaths.h"
-#include "common/IniFile.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/IniFile.h"
 
 namespace qm::data {
 

@@ -1,6 +1,6 @@
-#include "data/Introspection.h"
+#include "engine/data/Introspection.h"
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -1,9 +1,9 @@
-#include "data/ListTotals.h"
+#include "engine/data/ListTotals.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -11,8 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/Money.h"
-#include "data/NamedQueries.h"
+#include "engine/common/Money.h"
+#include "engine/data/NamedQueries.h"
 
 namespace qm::db {
 class Connection;

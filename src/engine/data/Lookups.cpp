@@ -1,9 +1,9 @@
-#include "data/Lookups.h"
+#include "engine/data/Lookups.h"
 
 #include <stdexcept>
 
-#include "data/Schema.h"
-#include "db/Database.h"
+#include "engine/data/Schema.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

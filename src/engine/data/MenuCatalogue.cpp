@@ -1,4 +1,4 @@
-#include "data/MenuCatalogue.h"
+#include "engine/data/MenuCatalogue.h"
 
 namespace qm::data {
 

@@ -1,9 +1,9 @@
-#include "data/NamedQueries.h"
+#include "engine/data/NamedQueries.h"
 
 #include <QSet>
 #include <stdexcept>
 
-#include "common/Routines.h"
+#include "engine/common/Routines.h"
 
 namespace qm::data {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

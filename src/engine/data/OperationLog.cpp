@@ -1,6 +1,6 @@
-#include "data/OperationLog.h"
+#include "engine/data/OperationLog.h"
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

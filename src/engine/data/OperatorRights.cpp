@@ -1,6 +1,6 @@
-#include "data/OperatorRights.h"
+#include "engine/data/OperatorRights.h"
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -1,7 +1,7 @@
-#include "data/Operators.h"
+#include "engine/data/Operators.h"
 
-#include "common/PasswordHash.h"
-#include "db/Database.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

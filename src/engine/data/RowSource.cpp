@@ -1,8 +1,8 @@
-#include "data/RowSource.h"
+#include "engine/data/RowSource.h"
 
 #include <algorithm>
 
-#include "data/CalcFields.h"
+#include "engine/data/CalcFields.h"
 
 namespace qm::data {
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/SysSet.h"
-#include "data/NamedQueries.h"
-#include "db/Database.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

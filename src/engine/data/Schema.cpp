@@ -1,4 +1,4 @@
-#include "data/Schema.h"
+#include "engine/data/Schema.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
-#include "data/StockChecks.h"
+#include "engine/data/StockChecks.h"
 
-#include "data/NamedQueries.h"
-#include "db/Database.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "common/Money.h"
+#include "engine/common/Money.h"
 
 namespace qm::db {
 class Transaction;

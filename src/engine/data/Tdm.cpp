@@ -1,9 +1,9 @@
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 
-#include "common/AppPaths.h"
-#include "data/BillDefaults.h"
-#include "data/Lookups.h"
-#include "data/OperationLog.h"
+#include "engine/common/AppPaths.h"
+#include "engine/data/BillDefaults.h"
+#include "engine/data/Lookups.h"
+#include "engine/data/OperationLog.h"
 
 namespace qm::data {
 

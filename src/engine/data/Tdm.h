@@ -15,18 +15,18 @@
 #include <optional>
 #include <stdexcept>
 
-#include "common/SysSet.h"
-#include "data/Codes.h"
-#include "data/CompanyHeader.h"
-#include "data/Connect.h"
-#include "data/FieldCaptions.h"
-#include "data/GridLayouts.h"
-#include "data/NamedQueries.h"
-#include "data/OperatorRights.h"
-#include "data/Operators.h"
-#include "data/RowSource.h"
-#include "data/StockChecks.h"
-#include "db/Database.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/Codes.h"
+#include "engine/data/CompanyHeader.h"
+#include "engine/data/Connect.h"
+#include "engine/data/FieldCaptions.h"
+#include "engine/data/GridLayouts.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/OperatorRights.h"
+#include "engine/data/Operators.h"
+#include "engine/data/RowSource.h"
+#include "engine/data/StockChecks.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

@@ -1,8 +1,8 @@
-#include "data/TemplateSeed.h"
+#include "engine/data/TemplateSeed.h"
 
-#include "common/PasswordHash.h"
-#include "data/MenuCatalogue.h"
-#include "db/Database.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/data/MenuCatalogue.h"
+#include "engine/db/Database.h"
 
 namespace qm::data {
 

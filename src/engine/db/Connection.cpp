@@ -3,7 +3,7 @@
 // always to a server: the provider is forced, so that a missing engine never
 // turns a local account set into a silent TCP connection.
 
-#include "db/FbApi.h"
+#include "engine/db/FbApi.h"
 
 #include <QDir>
 #include <QFile>

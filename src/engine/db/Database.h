@@ -13,7 +13,7 @@
 //   tx.commit();                               // or rollback; the destructor
 //                                              // rolls back what was not committed
 
-#include "common/Money.h"
+#include "engine/common/Money.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,6 +1,6 @@
 // DbError and the translation of Firebird status vectors into it.
 
-#include "db/FbApi.h"
+#include "engine/db/FbApi.h"
 
 #include <ibase.h>
 

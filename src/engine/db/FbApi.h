@@ -5,7 +5,7 @@
 // shared state alive, so that using one after its connection closed gives a
 // DbError instead of a dangling handle.
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 #include <firebird/Interface.h>
 

@@ -1,4 +1,4 @@
-#include "db/Fields.h"
+#include "engine/db/Fields.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 // Fields of a Firebird message (parameters or columns) and the conversions
 // between a field in a message buffer and a Value.
 
-#include "db/FbApi.h"
+#include "engine/db/FbApi.h"
 
 #include <QString>
 

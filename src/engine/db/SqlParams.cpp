@@ -1,6 +1,6 @@
-#include "db/SqlParams.h"
+#include "engine/db/SqlParams.h"
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::db {
 

@@ -1,8 +1,8 @@
 // Prepared statements: parameters written straight into one input message
 // built at prepare time, results read straight from the output message.
 
-#include "db/Fields.h"
-#include "db/SqlParams.h"
+#include "engine/db/Fields.h"
+#include "engine/db/SqlParams.h"
 
 #include <ibase.h>
 

@@ -1,7 +1,7 @@
 // Transactions with our own parameters: isolation, read-only, and a bounded
 // wait for locks so that no operator waits forever on another one's rows.
 
-#include "db/FbApi.h"
+#include "engine/db/FbApi.h"
 
 #include <ibase.h>
 

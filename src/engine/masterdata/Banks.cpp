@@ -1,7 +1,7 @@
-#include "masterdata/Banks.h"
+#include "engine/masterdata/Banks.h"
 
-#include "data/Lookups.h"
-#include "masterdata/RowWrites.h"
+#include "engine/data/Lookups.h"
+#include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
 

@@ -7,10 +7,10 @@
 #include <QString>
 #include <optional>
 
-#include "common/Money.h"
-#include "db/Database.h"
-#include "masterdata/CodeCascade.h"
-#include "masterdata/MasterData.h"
+#include "engine/common/Money.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/CodeCascade.h"
+#include "engine/masterdata/MasterData.h"
 
 namespace qm::masterdata {
 

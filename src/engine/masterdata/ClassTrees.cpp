@@ -1,11 +1,11 @@
-#include "masterdata/ClassTrees.h"
+#include "engine/masterdata/ClassTrees.h"
 
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
 
-#include "data/Lookups.h"
-#include "masterdata/RowWrites.h"
+#include "engine/data/Lookups.h"
+#include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
 

@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-#include "data/NamedQueries.h"
-#include "db/Database.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/db/Database.h"
 
 namespace qm::masterdata {
 

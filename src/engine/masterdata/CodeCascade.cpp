@@ -1,6 +1,6 @@
-#include "masterdata/CodeCascade.h"
+#include "engine/masterdata/CodeCascade.h"
 
-#include "masterdata/RowWrites.h"
+#include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 namespace qm::masterdata {
 

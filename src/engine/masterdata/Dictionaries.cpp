@@ -1,6 +1,6 @@
-#include "masterdata/Dictionaries.h"
+#include "engine/masterdata/Dictionaries.h"
 
-#include "masterdata/RowWrites.h"
+#include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "data/NamedQueries.h"
-#include "db/Database.h"
-#include "masterdata/MasterData.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/MasterData.h"
 
 namespace qm::masterdata {
 

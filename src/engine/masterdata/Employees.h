@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
-#include "data/NamedQueries.h"
-#include "db/Database.h"
-#include "masterdata/ClassTrees.h"
-#include "masterdata/MasterData.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
+#include "engine/masterdata/MasterData.h"
 
 namespace qm::data {
 class Tdm;

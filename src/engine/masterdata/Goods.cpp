@@ -1,10 +1,10 @@
-#include "masterdata/Goods.h"
+#include "engine/masterdata/Goods.h"
 
-#include "common/Pinyin.h"
-#include "data/Codes.h"
-#include "data/Lookups.h"
-#include "data/Tdm.h"
-#include "masterdata/RowWrites.h"
+#include "engine/common/Pinyin.h"
+#include "engine/data/Codes.h"
+#include "engine/data/Lookups.h"
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
 

@@ -1,6 +1,6 @@
-#include "masterdata/GoodsChooserSearch.h"
+#include "engine/masterdata/GoodsChooserSearch.h"
 
-#include "masterdata/RowWrites.h"
+#include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
 

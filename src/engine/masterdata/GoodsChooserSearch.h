@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
-#include "common/Money.h"
-#include "data/NamedQueries.h"
-#include "db/Database.h"
-#include "masterdata/ClassTrees.h"
-#include "masterdata/Goods.h"
+#include "engine/common/Money.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
+#include "engine/masterdata/Goods.h"
 
 namespace qm::masterdata {
 

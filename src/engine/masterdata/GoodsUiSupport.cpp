@@ -1,4 +1,4 @@
-#include "masterdata/GoodsUiSupport.h"
+#include "engine/masterdata/GoodsUiSupport.h"
 
 namespace qm::masterdata {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "data/NamedQueries.h"
+#include "engine/data/NamedQueries.h"
 
 namespace qm::masterdata {
 

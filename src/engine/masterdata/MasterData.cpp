@@ -1,4 +1,4 @@
-#include "masterdata/MasterData.h"
+#include "engine/masterdata/MasterData.h"
 
 #include <algorithm>
 

@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/Money.h"
-#include "data/NamedQueries.h"
+#include "engine/common/Money.h"
+#include "engine/data/NamedQueries.h"
 
 namespace qm::masterdata {
 

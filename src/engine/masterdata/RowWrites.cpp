@@ -1,9 +1,9 @@
-#include "masterdata/RowWrites.h"
+#include "engine/masterdata/RowWrites.h"
 
 #include <algorithm>
 
-#include "common/Pinyin.h"
-#include "masterdata/CodeCascade.h"
+#include "engine/common/Pinyin.h"
+#include "engine/masterdata/CodeCascade.h"
 
 namespace qm::masterdata::detail {
 

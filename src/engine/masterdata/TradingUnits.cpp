@@ -1,9 +1,9 @@
-#include "masterdata/TradingUnits.h"
+#include "engine/masterdata/TradingUnits.h"
 
-#include "data/Codes.h"
-#include "data/Lookups.h"
-#include "data/Tdm.h"
-#include "masterdata/RowWrites.h"
+#include "engine/data/Codes.h"
+#include "engine/data/Lookups.h"
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
 

@@ -11,12 +11,12 @@
 #include <optional>
 #include <vector>
 
-#include "common/Money.h"
-#include "data/NamedQueries.h"
-#include "db/Database.h"
-#include "masterdata/ClassTrees.h"
-#include "masterdata/CodeCascade.h"
-#include "masterdata/MasterData.h"
+#include "engine/common/Money.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
+#include "engine/masterdata/CodeCascade.h"
+#include "engine/masterdata/MasterData.h"
 
 namespace qm::data {
 class Tdm;

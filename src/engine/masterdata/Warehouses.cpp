@@ -1,9 +1,9 @@
-#include "masterdata/Warehouses.h"
+#include "engine/masterdata/Warehouses.h"
 
-#include "common/Pinyin.h"
-#include "data/Lookups.h"
-#include "data/Tdm.h"
-#include "masterdata/RowWrites.h"
+#include "engine/common/Pinyin.h"
+#include "engine/data/Lookups.h"
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
 

@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <optional>
 
-#include "db/Database.h"
-#include "masterdata/CodeCascade.h"
-#include "masterdata/MasterData.h"
+#include "engine/db/Database.h"
+#include "engine/masterdata/CodeCascade.h"
+#include "engine/masterdata/MasterData.h"
 
 namespace qm::data {
 class Tdm;

@@ -1,7 +1,7 @@
 #include "forms/base/AutoCode.h"
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
 
 namespace qm::ui {
 

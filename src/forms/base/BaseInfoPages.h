@@ -37,7 +37,7 @@
 //     void AddRecord() override { ... }
 //   };
 
-#include "data/NamedQueries.h"
+#include "engine/data/NamedQueries.h"
 #include "forms/base/BaseManager.h"
 #include "forms/base/SearchBar.h"
 

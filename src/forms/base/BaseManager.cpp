@@ -12,7 +12,7 @@
 
 #include "app/MainContext.h"
 #include "app/MainWindow.h"
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/ColumnSettings.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/FormBase.h"

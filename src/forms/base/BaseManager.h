@@ -29,10 +29,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "app/ModeServices.h"
 #include "app/PageRegistry.h"
-#include "data/FieldCaptions.h"
+#include "engine/data/FieldCaptions.h"
 
 class QHBoxLayout;
 class QMenu;

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/MainContext.h"
-#include "app/Messages.h"
-#include "data/BillRefs.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/BillRefs.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/DataGrid.h"
 
 namespace qm::ui {

@@ -8,10 +8,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "data/FieldCaptionStore.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/Messages.h"
+#include "engine/data/FieldCaptionStore.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "forms/base/GridRoles.h"
 #include "forms/base/InputDialogs.h"
 

@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/Messages.h"
-#include "data/GridFooters.h"
-#include "data/ListTotals.h"
-#include "data/Tdm.h"
+#include "ui/Messages.h"
+#include "engine/data/GridFooters.h"
+#include "engine/data/ListTotals.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/GridSupport.h"
 
 namespace qm::ui {

@@ -51,11 +51,11 @@
 #include <optional>
 #include <vector>
 
-#include "common/Money.h"
-#include "data/FieldCaptions.h"
-#include "data/GridLayouts.h"
-#include "data/NamedQueries.h"
-#include "db/Database.h"
+#include "engine/common/Money.h"
+#include "engine/data/FieldCaptions.h"
+#include "engine/data/GridLayouts.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/db/Database.h"
 #include "forms/base/QueryModel.h"
 
 class QSortFilterProxyModel;

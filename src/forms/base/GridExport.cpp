@@ -15,9 +15,9 @@
 #include <map>
 #include <vector>
 
-#include "app/Messages.h"
-#include "common/Money.h"
-#include "common/Pinyin.h"
+#include "ui/Messages.h"
+#include "engine/common/Money.h"
+#include "engine/common/Pinyin.h"
 #include "forms/base/GridRoles.h"
 
 namespace qm::ui {

@@ -3,7 +3,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/GridRoles.h"
 
 namespace qm::ui {

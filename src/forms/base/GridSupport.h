@@ -4,8 +4,8 @@
 // (GetFieldInfo) on a model's column titles. Columns are known by their
 // field name (kFieldNameRole of the model's header, else the title).
 
-#include "data/FieldCaptions.h"
-#include "data/GridLayouts.h"
+#include "engine/data/FieldCaptions.h"
+#include "engine/data/GridLayouts.h"
 
 class QAbstractItemModel;
 class QHeaderView;

@@ -15,9 +15,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "ui/Messages.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "forms/base/AutoCode.h"
 
 namespace qm::ui {

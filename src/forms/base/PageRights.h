@@ -5,7 +5,7 @@
 // pages are untouched. The main menu's counterpart (MenuPop) is
 // applyMenuRights of the main menu.
 
-#include "data/OperatorRights.h"
+#include "engine/data/OperatorRights.h"
 
 class QWidget;
 

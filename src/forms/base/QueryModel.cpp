@@ -1,6 +1,6 @@
 #include "forms/base/QueryModel.h"
 
-#include "data/Tdm.h"
+#include "engine/data/Tdm.h"
 
 namespace qm::ui {
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/SysSet.h"
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/RowSource.h"
 #include "forms/base/GridRoles.h"
 
 namespace qm::data {

@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Messages.h"
-#include "common/Periods.h"
+#include "ui/Messages.h"
+#include "engine/common/Periods.h"
 #include "forms/base/DataGrid.h"
 
 namespace qm::ui {

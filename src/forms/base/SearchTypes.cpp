@@ -1,6 +1,6 @@
 #include "forms/base/SearchTypes.h"
 
-#include "common/Routines.h"
+#include "engine/common/Routines.h"
 
 namespace qm::ui {
 

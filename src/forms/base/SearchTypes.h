@@ -24,8 +24,8 @@
 #include <QString>
 #include <optional>
 
-#include "common/Periods.h"
-#include "data/NamedQueries.h"
+#include "engine/common/Periods.h"
+#include "engine/data/NamedQueries.h"
 
 namespace qm::ui {
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "common/AppPaths.h"
+#include "engine/common/AppPaths.h"
 
 class TestAppPaths : public QObject {
   Q_OBJECT

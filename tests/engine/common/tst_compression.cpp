@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "common/Compression.h"
+#include "engine/common/Compression.h"
 
 namespace {
 

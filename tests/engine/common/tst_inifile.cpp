@@ -1,7 +1,7 @@
 #include <QStringEncoder>
 #include <QtTest>
 
-#include "common/IniFile.h"
+#include "engine/common/IniFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "common/Money.h"
+#include "engine/common/Money.h"
 
 using qm::Money;
 using qm::MoneyError;

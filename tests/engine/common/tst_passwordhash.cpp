@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "common/PasswordHash.h"
+#include "engine/common/PasswordHash.h"
 
 class TestPasswordHash : public QObject {
   Q_OBJECT

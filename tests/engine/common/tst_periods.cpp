@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "common/Periods.h"
+#include "engine/common/Periods.h"
 
 using namespace qm;
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "common/Pinyin.h"
+#include "engine/common/Pinyin.h"
 
 using namespace Qt::StringLiterals;
 using qm::PinyinInitials;

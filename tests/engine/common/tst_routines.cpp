@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "common/Routines.h"
+#include "engine/common/Routines.h"
 
 using qm::Money;
 

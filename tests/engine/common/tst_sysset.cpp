@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "common/IniFile.h"
-#include "common/SysSet.h"
+#include "engine/common/IniFile.h"
+#include "engine/common/SysSet.h"
 
 namespace {
 

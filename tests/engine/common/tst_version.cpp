@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "common/Version.h"
+#include "engine/common/Version.h"
 
 // The version texts of the caption, the status bar and the about window.
 class TestVersion : public QObject {

@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-#include "common/PasswordHash.h"
-#include "data/AccountSets.h"
-#include "data/DatabaseFiles.h"
-#include "db/Database.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/data/AccountSets.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/db/Database.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;

@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include "data/Codes.h"
-#include "db/Database.h"
+#include "engine/data/Codes.h"
+#include "engine/db/Database.h"
 #include "support/DataFixtures.h"
 #include "support/TestAccountSet.h"
 

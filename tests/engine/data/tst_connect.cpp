@@ -1,11 +1,11 @@
 #include <QTcpServer>
 #include <QtTest>
 
-#include "common/AppPaths.h"
-#include "common/IniFile.h"
-#include "common/SysSet.h"
-#include "data/AccountSets.h"
-#include "data/Connect.h"
+#include "engine/common/AppPaths.h"
+#include "engine/common/IniFile.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/AccountSets.h"
+#include "engine/data/Connect.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;

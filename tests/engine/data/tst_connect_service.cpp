@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "common/PasswordHash.h"
-#include "data/Connect.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/data/Connect.h"
 #include "engine/data/DbServiceProcess.h"
 #include "support/TestAccountSet.h"
 

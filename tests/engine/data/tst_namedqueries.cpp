@@ -3,11 +3,11 @@
 
 #include <QtTest>
 
-#include "common/Routines.h"
-#include "common/SysSet.h"
-#include "data/NamedQueries.h"
-#include "data/RowSource.h"
-#include "db/Database.h"
+#include "engine/common/Routines.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/NamedQueries.h"
+#include "engine/data/RowSource.h"
+#include "engine/db/Database.h"
 #include "support/DataFixtures.h"
 #include "support/TestAccountSet.h"
 

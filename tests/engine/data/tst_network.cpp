@@ -4,9 +4,9 @@
 #include <QTcpServer>
 #include <QtTest>
 
-#include "common/SysSet.h"
-#include "data/AccountSets.h"
-#include "data/Connect.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/AccountSets.h"
+#include "engine/data/Connect.h"
 #include "engine/data/DbServiceProcess.h"
 #include "support/FbTestServer.h"
 #include "support/TestAccountSet.h"

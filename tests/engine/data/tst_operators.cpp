@@ -3,11 +3,11 @@
 
 #include <QtTest>
 
-#include "common/PasswordHash.h"
-#include "data/MenuCatalogue.h"
-#include "data/OperatorRights.h"
-#include "data/Operators.h"
-#include "db/Database.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/data/MenuCatalogue.h"
+#include "engine/data/OperatorRights.h"
+#include "engine/data/Operators.h"
+#include "engine/db/Database.h"
 #include "support/DataFixtures.h"
 #include "support/TestAccountSet.h"
 

@@ -5,9 +5,9 @@
 #include <QtTest>
 #include <map>
 
-#include "data/DatabaseFiles.h"
-#include "data/Schema.h"
-#include "db/Database.h"
+#include "engine/data/DatabaseFiles.h"
+#include "engine/data/Schema.h"
+#include "engine/db/Database.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;

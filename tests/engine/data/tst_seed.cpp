@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
-#include "common/PasswordHash.h"
-#include "data/MenuCatalogue.h"
-#include "data/TemplateSeed.h"
-#include "db/Database.h"
+#include "engine/common/PasswordHash.h"
+#include "engine/data/MenuCatalogue.h"
+#include "engine/data/TemplateSeed.h"
+#include "engine/db/Database.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;

@@ -4,16 +4,16 @@
 
 #include <QtTest>
 
-#include "common/SysSet.h"
-#include "data/BillDefaults.h"
-#include "data/CalcFields.h"
-#include "data/FieldCaptions.h"
-#include "data/GridFooters.h"
-#include "data/GridLayouts.h"
-#include "data/Lookups.h"
-#include "data/OperationLog.h"
-#include "data/StockChecks.h"
-#include "db/Database.h"
+#include "engine/common/SysSet.h"
+#include "engine/data/BillDefaults.h"
+#include "engine/data/CalcFields.h"
+#include "engine/data/FieldCaptions.h"
+#include "engine/data/GridFooters.h"
+#include "engine/data/GridLayouts.h"
+#include "engine/data/Lookups.h"
+#include "engine/data/OperationLog.h"
+#include "engine/data/StockChecks.h"
+#include "engine/db/Database.h"
 #include "support/DataFixtures.h"
 #include "support/TestAccountSet.h"
 

@@ -3,9 +3,9 @@
 
 #include <QtTest>
 
-#include "common/IniFile.h"
-#include "data/Tdm.h"
-#include "db/Database.h"
+#include "engine/common/IniFile.h"
+#include "engine/data/Tdm.h"
+#include "engine/db/Database.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"
 

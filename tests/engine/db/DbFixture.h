@@ -2,7 +2,7 @@
 // A fresh database in a temporary folder, for the tests of the database
 // layer (which run without the account-set fixtures).
 
-#include "db/Database.h"
+#include "engine/db/Database.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/ProcessWindow.h"
+#include "ui/ProcessWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "app/PopupFrame.h"
+#include "ui/PopupFrame.h"
 
 namespace qm::ui {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "app/PopupFrame.h"
+#include "ui/PopupFrame.h"
 
 class QLabel;
 class QLineEdit;

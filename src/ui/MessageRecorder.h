@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 

@@ -1,13 +1,13 @@
-#include "app/Messages.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
 
-#include "app/InputBox.h"
-#include "app/MsgDialog.h"
-#include "app/ProcessWindow.h"
+#include "ui/InputBox.h"
+#include "ui/MsgDialog.h"
+#include "ui/ProcessWindow.h"
 
 namespace qm::ui {
 

@@ -1,4 +1,4 @@
-#include "app/MessageRecorder.h"
+#include "ui/MessageRecorder.h"
 
 #include <QtGlobal>
 

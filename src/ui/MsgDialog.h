@@ -7,8 +7,8 @@
 // Shown through ShowInfo, ShowWarning, ShowError, AskYesNo and ShowYesNo
 // (Messages.h); construct it directly only to look at it.
 
-#include "app/Messages.h"
-#include "app/PopupFrame.h"
+#include "ui/Messages.h"
+#include "ui/PopupFrame.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "app/PopupFrame.h"
+#include "ui/PopupFrame.h"
 
 #include <QLabel>
 #include <QMouseEvent>

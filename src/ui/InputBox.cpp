@@ -1,4 +1,4 @@
-#include "app/InputBox.h"
+#include "ui/InputBox.h"
 
 #include <QKeyEvent>
 #include <QLabel>

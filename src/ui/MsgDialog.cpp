@@ -1,4 +1,4 @@
-#include "app/MsgDialog.h"
+#include "ui/MsgDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
