@@ -17,6 +17,9 @@ using namespace qm::bills;
 
 namespace {
 
+// A file of bills is text: thousands of bills fit in far less.
+constexpr qint64 kMaxBillFileBytes = 16 * 1024 * 1024;
+
 const QString kBillUsage = QStringLiteral(
     "save NAME FILE.json | audit NAME CODE... | unaudit NAME CODE... [--operator NAME]");
 
@@ -51,8 +54,13 @@ QString billHelp() {
       "             price 单价 (默认取商品资料 / default from the goods);\n"
       "             discount 折扣 (XS JH, 0.8 = 8折); amount 金额 (不填则按窗口规则\n"
       "             计算 / computed as the window does when absent); note 备注\n"
-      "  数字可写作 JSON 数字或字符串，按四位小数精确读取。\n"
-      "  Numbers may be JSON numbers or strings and are read exactly (4 decimals).\n"
+      "  数字可写作 JSON 数字（可带指数，如 1e2）或字符串，按原值精确读取；\n"
+      "  多于四位小数或超出金额范围的数字会被拒绝（不会四舍五入）。\n"
+      "  Numbers may be JSON numbers (exponents such as 1e2 included) or strings and\n"
+      "  are read exactly: a number needing more than 4 decimals, or beyond the\n"
+      "  range of the amounts, is refused, never rounded. Texts longer than their\n"
+      "  column and a discount below 0 or above the bill's amount are refused too.\n"
+      "  文件最大 16 MB / the file may hold at most 16 MB.\n"
       "\n"
       "bill audit / unaudit 审核或去审单据（与单据列表相同：只从未审核/已审核状态\n"
       "  改变，并按规则过账库存）。任何一张失败时退出状态为 1。\n"
@@ -102,9 +110,16 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
   if (!file.open(QIODevice::ReadOnly))
     throw CliError{
         QStringLiteral("无法读取文件 / cannot read %1: %2").arg(args[1], file.errorString())};
+  // Read no more than a file of bills can hold: a device or a runaway file
+  // is refused before it fills the memory.
+  const QByteArray bytes = file.read(kMaxBillFileBytes + 1);
+  if (bytes.size() > kMaxBillFileBytes)
+    throw CliError{QStringLiteral("文件太大（最多 %1 MB）/ the file is larger than %1 MB: %2")
+                       .arg(kMaxBillFileBytes / (1024 * 1024))
+                       .arg(args[1])};
   JsonValue doc;
   QString error;
-  if (!parseJson(QString::fromUtf8(file.readAll()), &doc, &error)) throw CliError{error};
+  if (!parseJson(QString::fromUtf8(bytes), &doc, &error)) throw CliError{error};
 
   auto conn = openAccountSetConnection(ctx, args[0]);
   const Settings settings = settingsOf(ctx);
@@ -118,24 +133,37 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
   std::vector<FileFault> faults;
   std::vector<QString> codes;
   std::vector<QString> warnings;
-  db::inTransaction(*conn, [&](db::Transaction& tx) {
-    faults.clear();
+  // The save refuses what the checks let through only if they missed
+  // something; the whole file then stays unsaved, as for any fault.
+  struct Refused {};
+  try {
+    db::inTransaction(*conn, [&](db::Transaction& tx) {
+      faults.clear();
+      codes.clear();
+      warnings.clear();
+      BillFileResult r = readBillFile(tx, doc, o);
+      faults = r.faults;
+      if (!faults.empty()) return;
+      for (size_t i = 0; i < r.bills.size(); ++i) {
+        if (settings.iStockTip)
+          for (const StockShortage& s : stockShortages(tx, r.bills[i]))
+            warnings.push_back(
+                QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前出库数量"
+                               "大于该商品的库存数量 / exceeds the stock")
+                    .arg(i + 1)
+                    .arg(s.line)
+                    .arg(s.spCode));
+        try {
+          codes.push_back(SaveNewBill(tx, r.bills[i], bctx));
+        } catch (const BillRefused& refused) {
+          faults.push_back({static_cast<int>(i) + 1, 0, QStringLiteral("bill"), refused.message()});
+          throw Refused{};
+        }
+      }
+    });
+  } catch (const Refused&) {
     codes.clear();
-    warnings.clear();
-    BillFileResult r = readBillFile(tx, doc, o);
-    faults = r.faults;
-    if (!faults.empty()) return;
-    for (size_t i = 0; i < r.bills.size(); ++i) {
-      if (settings.iStockTip)
-        for (const StockShortage& s : stockShortages(tx, r.bills[i]))
-          warnings.push_back(QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前出库数量"
-                                            "大于该商品的库存数量 / exceeds the stock")
-                                 .arg(i + 1)
-                                 .arg(s.line)
-                                 .arg(s.spCode));
-      codes.push_back(SaveNewBill(tx, r.bills[i], bctx));
-    }
-  });
+  }
   if (!faults.empty()) {
     for (const FileFault& f : faults) ctx.err << f.text() << '\n';
     ctx.err
