@@ -158,21 +158,9 @@ class BillReader {
       return std::nullopt;
     }
     if (v->type == JsonValue::Type::String && v->text.trimmed().isEmpty()) return std::nullopt;
-    NumberFault why = NumberFault::None;
-    const std::optional<Money> m = exactNumber(v->text, &why);
-    switch (why) {
-      case NumberFault::None:
-        break;
-      case NumberFault::NotANumber:
-        fault(line, QString::fromLatin1(key), kNotANumber.arg(v->text));
-        break;
-      case NumberFault::OutOfRange:
-        fault(line, QString::fromLatin1(key), kOutOfRange.arg(v->text));
-        break;
-      case NumberFault::TooManyDecimals:
-        fault(line, QString::fromLatin1(key), kTooManyDecimals.arg(v->text));
-        break;
-    }
+    QString why;
+    const std::optional<Money> m = readFileNumber(v->text, &why);
+    if (!m) fault(line, QString::fromLatin1(key), why);
     return m;
   }
 
@@ -365,6 +353,25 @@ class BillReader {
 };
 
 }  // namespace
+
+std::optional<Money> readFileNumber(const QString& text, QString* fault) {
+  NumberFault why = NumberFault::None;
+  const std::optional<Money> m = exactNumber(text, &why);
+  switch (why) {
+    case NumberFault::None:
+      break;
+    case NumberFault::NotANumber:
+      *fault = kNotANumber.arg(text);
+      break;
+    case NumberFault::OutOfRange:
+      *fault = kOutOfRange.arg(text);
+      break;
+    case NumberFault::TooManyDecimals:
+      *fault = kTooManyDecimals.arg(text);
+      break;
+  }
+  return m;
+}
 
 BillFileResult readBillFile(db::Transaction& tx, const JsonValue& doc, const BillFileOptions& o) {
   BillFileResult r;
