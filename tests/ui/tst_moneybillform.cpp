@@ -14,6 +14,7 @@
 #include "app/Application.h"
 #include "app/MainContext.h"
 #include "app/MainWindow.h"
+#include "app/PageArea.h"
 #include "app/PageRegistry.h"
 #include "engine/data/MenuCatalogue.h"
 #include "engine/finance/MoneyBillService.h"
@@ -287,6 +288,18 @@ class TestMoneyBillForm : public QObject {
              qPrintable(fx.messages.log().join("\n")));
     QVERIFY(fx.settled("JH.20990101-00001").isOver);
     QCOMPARE(fx.bank("01"), m("-800"));
+  }
+
+  // The menu items open the two list pages.
+  void menuOpensTheLists() {
+    MoneyFixture fx;
+    TfrmMain main(mainContextOf(fx.dm()), PageRegistry::standard());
+    for (const char* name : {"mmSXSK", "mmJHFK"}) {
+      QVERIFY2(main.menuAction(name)->isEnabled(), name);
+      main.menuAction(name)->trigger();
+    }
+    QCOMPARE(main.pageArea()->tabCaptions(),
+             QStringList({"软件首页", "销售收款单管理", "采购付款单管理"}));
   }
 
   // The list page: the saved receipt with its lines; audit and reverse
