@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "bills/SalesListPage.h"
 #include "engine/data/Tdm.h"
+#include "finance/MoneyBillListPage.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/ZlBankPage.h"
 #include "masterdata/ZlCkInfoPage.h"
@@ -60,6 +61,12 @@ PageRegistry PageRegistry::standard() {
   });
   r.page("TfrmZlCkInfo", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlCkInfo(e) : nullptr;
+  });
+  r.page("TfrmSXSK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSXSK(e) : nullptr;
+  });
+  r.page("TfrmJHFK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmJHFK(e) : nullptr;
   });
   // (each page kind adds its line here as it is built)
   return r;
