@@ -131,6 +131,21 @@ void recalcLine(BillLine& line, BillKind kind, const NumberFormats& f, bool amou
 // already computed.
 void recalcTotals(Bill& bill, const NumberFormats& f);
 
+// Whether every filled line of the bill is what the form's arithmetic gives
+// from its own cells, to the display rounding of the formats: Trading lines
+// JKPRICE = price × JK (or price = JKPRICE ÷ JK, as after a typed amount) and
+// amount = qty × JKPRICE (or JKPRICE = amount ÷ qty); Simple lines amount =
+// price × qty (or price = amount ÷ qty); stocktake lines difference =
+// counted − book; and every product within the range of the money columns
+// (cost SPINMONEY = qty × SPINPRICE included). Returns the message for the
+// operator about the first line that is not ("第3行：金额超出范围。",
+// "第3行：金额与单价、数量不符。", …; the line's SH), nullopt when all are.
+std::optional<QString> lineArithmeticFault(const Bill& bill, const NumberFormats& f);
+// The messages.
+QString lineOutOfRangeText(int sh, const QString& what);      // "第N行：<what>超出范围。"
+QString lineDisagreesText(int sh, const QString& what, const QString& from);
+inline const QString kMsgBillTotalsOutOfRange = QStringLiteral("单据金额超出范围。");
+
 // "一键打折": the factor goes into JK of every filled line, then the bill is
 // recalculated. Only for the kinds with a discount column (XS, JH); does
 // nothing for the others. A blank factor (nullopt) blanks JK as the form

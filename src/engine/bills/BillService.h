@@ -58,7 +58,10 @@ inline const QString kMsgDeleteAudited = QStringLiteral("单据已审核不能�
 // and LASTDATE := now, ISSH false, SHMAN empty, GETEDMONEY 0, ISOVER false,
 // ISPRINT false; then every filled line with an amount (PD: with a
 // difference), SH as given (lines with SH 0 are numbered after the
-// largest given SH). Lines are taken as computed (recalcBill); SPINMONEY :=
+// largest given SH). Lines must be as computed (recalcBill): a line the
+// form's arithmetic does not give, or whose amounts pass the range of the
+// money columns, is refused (BillRefused, lineArithmeticFault), and so are
+// totals past the range (kMsgBillTotalsOutOfRange); SPINMONEY :=
 // qty × SPINPRICE. XT and TH store JK 1, JKPRICE := price, SPINPRICE 0.
 // Sets bill.header.billCode, the totals and the stamps; returns the code.
 // Does not run the checks (CheckBillInput) and never touches stock.
@@ -70,13 +73,15 @@ QString SaveNewBill(db::Connection& conn, Bill& bill, const BillContext& ctx);
 // Stores the changes of an existing draft: the header as a new bill writes
 // it except BILLCODE, GETEDMONEY, ISPRINT, SHMAN and INPUTDATE, which keep
 // their values (OPERMAN := operator, LASTDATE := now, ISSH false, ISOVER
-// false); then each line updated by (BILLCODE, SH) or inserted. Lines
-// deleted from the grid were removed by DeleteBillLine. Refused
-// (BillRefused) when the bill does not exist or is audited; the check and
-// the change are one guarded UPDATE, so an audit in between is never
-// overwritten.
-void SaveEditedBill(db::Transaction& tx, Bill& bill, const BillContext& ctx);
-void SaveEditedBill(db::Connection& conn, Bill& bill, const BillContext& ctx);
+// false); then each line updated by (BILLCODE, SH) or inserted, and every
+// stored line that is not among the bill's lines any more (deleted from the
+// grid, or its goods code blanked) deleted, all in the same unit: the
+// stored bill is exactly the one on screen. Returns the numbers (SH) of the
+// lines deleted. Refused (BillRefused) when the bill does not exist or is
+// audited; the check and the change are one guarded UPDATE, so an audit in
+// between is never overwritten.
+std::vector<int> SaveEditedBill(db::Transaction& tx, Bill& bill, const BillContext& ctx);
+std::vector<int> SaveEditedBill(db::Connection& conn, Bill& bill, const BillContext& ctx);
 
 // ---- load ----
 
