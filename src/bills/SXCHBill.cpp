@@ -22,6 +22,7 @@
 #include "forms/base/LookupField.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/UnitChooser.h"
+#include "printing/BillReport.h"
 
 namespace qm::ui {
 
@@ -119,14 +120,12 @@ void TfrmSXCHBill::buildHeader() {
   edtYsMoney->setFont(due);
 
   // Copying lines from a source bill and the recent prices come with the
-  // source-bill windows; printing with the report templates.
+  // source-bill windows.
   moreMenu()->addSeparator();
   actFromJH = moreMenu()->addAction(QStringLiteral("从采购进货单中选择"));
   actFromRK = moreMenu()->addAction(QStringLiteral("从其它入库单中选择"));
   actFromJH->setEnabled(false);
   actFromRK->setEnabled(false);
-  btnPrint->setEnabled(false);
-  actPrintBill->setEnabled(false);
 }
 
 void TfrmSXCHBill::InitBillGrid() {
@@ -478,7 +477,7 @@ void TfrmSXCHBill::ScanBarcode() {
 }
 
 void TfrmSXCHBill::PrintBill() {
-  // Printing comes with the report templates.
+  printing::PrintBillOfForm(dm(), printing::TBillType::btSXCH, edtCode->text(), this);
 }
 
 }  // namespace qm::ui

@@ -9,6 +9,7 @@
 #include "engine/bills/BillService.h"
 #include "bills/SXCHBill.h"
 #include "engine/data/Tdm.h"
+#include "printing/BillReport.h"
 
 namespace qm::ui {
 
@@ -56,8 +57,6 @@ TfrmSXCH::TfrmSXCH(const PageEnv& env, QWidget* parent)
        col("SPSN", "条形码"), col("SPQTY", "数量", true), col("SPPRICE", "单价"), col("JK", "折扣"),
        col("JKPRICE", "折后价"), col("SPMONEY", "金额", true), col("SPNOTE", "备注说明")});
   DBGridDetail->setColumnFormat(QStringLiteral("JK"), data::ColumnFormat::Count);
-  // Printing comes with the report templates.
-  btnPrint->setEnabled(false);
 }
 
 QString TfrmSXCH::currentCode() const {
@@ -137,6 +136,11 @@ void TfrmSXCH::EditRecord() {
     form.EditRecord(code);
   }
   reloadAt(code);
+}
+
+void TfrmSXCH::PrintRecord() {
+  printing::PrintBillOfList(dm(), printing::TBillType::btSXCH, !DBGridMain->isEmpty(),
+                            DBGridMain->isEmpty() ? QString() : currentCode(), this);
 }
 
 void TfrmSXCH::ViewRecord() {

@@ -24,6 +24,7 @@ class TfrmSXCH : public TfrmBaseDataLeftManager {
   void EditRecord() override;
   void DelRecord() override;
   void ViewRecord() override;
+  void PrintRecord() override;
   void ConfirRecord() override;
   void CancelRecord() override;
   void FillComboBoxField() override;

@@ -22,6 +22,8 @@
 #include "finance/SelectBill.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/UnitChooser.h"
+#include "printing/BillReport.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -39,7 +41,7 @@ QLineEdit* numberBox(const QString& name, QWidget* parent) {
   return e;
 }
 
-QString hint(const std::exception& e) { return QStringLiteral("提示：") + exceptionText(e); }
+QString hint(const std::exception& e) { return QStringLiteral("提示：") + errorText(e); }
 
 }  // namespace
 
@@ -101,9 +103,13 @@ void TfrmMoneyBillForm::buildHeader() {
   addTotalField(QStringLiteral("合计金额"), edtSumMoney);
   edtSumMoney->setText(QStringLiteral("0"));
 
-  // Printing comes with the report templates.
-  btnPrint->setEnabled(false);
-  actPrintBill->setEnabled(false);
+}
+
+void TfrmMoneyBillForm::PrintBill() {
+  printing::PrintBillOfForm(dm(),
+                            kind_ == finance::MoneyBillKind::SK ? printing::TBillType::btSXSK
+                                                                : printing::TBillType::btJHFK,
+                            edtCode->text(), this);
 }
 
 void TfrmMoneyBillForm::InitBillGrid() {
@@ -251,7 +257,7 @@ void TfrmMoneyBillForm::FillBanks() {
   try {
     accounts = finance::accountsInUse(dm_.fdCon());
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
   }
   cbbBank->clear();
   cbbBank->addItems(accounts);
@@ -321,7 +327,7 @@ void TfrmMoneyBillForm::DeleteLine() {
     }
     strGrid->removeLine(line);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + exceptionText(e));
+    ShowError(QStringLiteral("删除失败：") + errorText(e));
     return;
   }
   recalculate();
@@ -412,7 +418,7 @@ bool TfrmMoneyBillForm::AuditBill() {
       return false;
     }
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
     return false;
   }
   TfrmBaseBillForm::AuditBill();
@@ -465,7 +471,7 @@ std::optional<finance::MoneyBill> TfrmMoneyBillForm::loadBill(const QString& bil
       showBill(*bill);
     return bill;
   } catch (const std::exception& e) {
-    ShowError(failed + exceptionText(e));
+    ShowError(failed + errorText(e));
     return std::nullopt;
   }
 }

@@ -54,6 +54,7 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   bool SaveEditedBill() override;
   bool CheckBillInput() override;
   bool NewBill() override;
+  void PrintBill() override;
   void AddRecord() override;
   void EditRecord(const QString& billCode) override;
   void ViewRecord(const QString& billCode) override;

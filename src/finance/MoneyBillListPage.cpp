@@ -5,6 +5,8 @@
 
 #include "bills/BaseBillForm.h"
 #include "engine/data/Tdm.h"
+#include "printing/BillReport.h"
+#include "ui/ErrorText.h"
 #include "engine/finance/MoneyBillService.h"
 #include "engine/finance/MoneyLookups.h"
 #include "finance/MoneyBillForm.h"
@@ -65,8 +67,6 @@ TfrmMoneyBillList::TfrmMoneyBillList(const PageEnv& env, MoneyBillKind kind, QWi
                             col("GETEDMONEY", captionOf("本次收款", "本次付款"), true),
                             col("GETNOTE", captionOf("备注说明", "摘要说明"))});
   DBGridDetail->setColumnFormat(QStringLiteral("GETEDMONEY"), data::ColumnFormat::Money);
-  // Printing comes with the report templates.
-  btnPrint->setEnabled(false);
 }
 
 QString TfrmMoneyBillList::captionOf(const char* receipt, const char* payment) const {
@@ -113,7 +113,7 @@ void TfrmMoneyBillList::LoadDetail() {
   try {
     DBGridDetail->open(dm(), finance::moneyBillLinesQuery(code));
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
   }
 }
 
@@ -157,7 +157,7 @@ void TfrmMoneyBillList::EditRecord() {
     TfrmMoneyBillForm form(dm(), kind_, this);
     form.EditRecord(code);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
   }
   reloadAt(code);
 }
@@ -176,7 +176,7 @@ void TfrmMoneyBillList::ViewRecord() {
     TfrmMoneyBillForm form(dm(), kind_, this);
     form.ViewRecord(code);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
   }
 }
 
@@ -193,14 +193,23 @@ void TfrmMoneyBillList::DelRecord() {
   try {
     finance::DeleteMoneyBill(dm().fdCon(), kind_, currentCode());
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据删除失败。错误信息：") + failureText(e));
+    ShowError(QStringLiteral("单据删除失败。错误信息：") + errorText(e));
     return;
   }
   reloadAt({});
 }
 
 void TfrmMoneyBillList::PrintRecord() {
-  if (DBGridMain->isEmpty()) ShowInfo(QStringLiteral("没有数据可打印。"));
+  if (DBGridMain->isEmpty()) {
+    ShowInfo(QStringLiteral("没有数据可打印。"));
+    return;
+  }
+  const QString code = currentCode();
+  if (code.trimmed().isEmpty()) return;
+  printing::ShowReport(dm(),
+                       kind_ == finance::MoneyBillKind::SK ? printing::TBillType::btSXSK
+                                                           : printing::TBillType::btJHFK,
+                       code, this);
 }
 
 void TfrmMoneyBillList::ConfirRecord() {
@@ -217,7 +226,7 @@ void TfrmMoneyBillList::ConfirRecord() {
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据审核失败。") + failureText(e));
+    ShowError(QStringLiteral("单据审核失败。") + errorText(e));
     return;
   }
   reloadAt(code);
@@ -239,7 +248,7 @@ void TfrmMoneyBillList::CancelRecord() {
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据去审失败。") + failureText(e));
+    ShowError(QStringLiteral("单据去审失败。") + errorText(e));
     return;
   }
   reloadAt(code);
