@@ -55,5 +55,7 @@ QString escapeTsvField(QString s);
 
 // The bill commands (bill, exec, stock), CliBillCommands.cpp.
 void registerBillCommands();
+// backup and restore, CliAdminCommands.cpp.
+void registerAdminCommands();
 
 }  // namespace qm::cli

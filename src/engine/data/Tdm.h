@@ -83,6 +83,11 @@ class Tdm {
   const QString& CurDBName() const { return curDbName_; }
   db::Connection& fdCon() { return *fdCon_; }
   db::Connection* fdMutilCon() { return fdMutilCon_.get(); }
+  // Local mode: the backup and the restore work on the file with the
+  // account-set connection closed, and open it again afterwards (the same
+  // connection object). reopenAccountSet throws ConnectError.
+  void closeAccountSet();
+  void reopenAccountSet();
 
   // ---- InitVar: settings, company header, captions ----
   void InitVar(const ProgressText& progress = {});
