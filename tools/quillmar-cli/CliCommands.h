@@ -57,5 +57,7 @@ QString escapeTsvField(QString s);
 void registerBillCommands();
 // backup and restore, CliAdminCommands.cpp.
 void registerAdminCommands();
+// The print commands (print, print-templates), CliPrintCommands.cpp.
+void registerPrintCommands();
 
 }  // namespace qm::cli
