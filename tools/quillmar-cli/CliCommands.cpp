@@ -182,6 +182,8 @@ void registerBuiltins() {
                      return cmdQuery(ctx, a);
                    }});
   registerBillCommands();
+  registerAdminCommands();
+  registerPrintCommands();
 }
 
 }  // namespace

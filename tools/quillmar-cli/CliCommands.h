@@ -55,5 +55,9 @@ QString escapeTsvField(QString s);
 
 // The bill commands (bill, exec, stock), CliBillCommands.cpp.
 void registerBillCommands();
+// backup and restore, CliAdminCommands.cpp.
+void registerAdminCommands();
+// The print commands (print, print-templates), CliPrintCommands.cpp.
+void registerPrintCommands();
 
 }  // namespace qm::cli

@@ -168,8 +168,8 @@ std::optional<QString> simpleLineFault(const BillLine& l, const NumberFormats& f
 
 std::optional<QString> stocktakeLineFault(const BillLine& l, const NumberFormats& f) {
   if (!has(l.spSysQty) || !has(l.spPdQty) || !has(l.spQty)) return std::nullopt;
-  const Agreement a =
-      agreement([&] { return *l.spQty == f.asCount(*l.spPdQty - *l.spSysQty); }, [] { return false; });
+  const Agreement a = agreement([&] { return *l.spQty == f.asCount(*l.spPdQty - *l.spSysQty); },
+                                [] { return false; });
   return fault(a, l.sh, QStringLiteral("损溢数量"), QStringLiteral("盘点数量"));
 }
 
