@@ -123,15 +123,14 @@ void TfrmZlBank::DelRecord() {
   }
   const QString code = currentCode();
   try {
-    if (const auto use =
-            masterdata::findUse(dm().fdCon(), masterdata::CodeKind::BankAccount, code)) {
+    if (const auto use = masterdata::findUse(dm(), masterdata::CodeKind::BankAccount, code)) {
       ShowWarning(inUseMessage(*use));
       return;
     }
     if (!AskYesNo(kAskDelete)) return;
     // The delete asks again in its own transaction: a document booked
     // meanwhile still keeps the account.
-    const masterdata::BankDeleteOutcome outcome = masterdata::deleteBankAccount(dm().fdCon(), code);
+    const masterdata::BankDeleteOutcome outcome = masterdata::deleteBankAccount(dm(), code);
     const QString refused = masterdata::bankDeleteMessage(outcome);
     if (!refused.isEmpty()) {
       ShowWarning(refused);

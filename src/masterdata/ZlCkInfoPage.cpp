@@ -105,12 +105,12 @@ void TfrmZlCkInfo::DelRecord() {
   }
   const QString name = currentName();
   try {
-    if (masterdata::isWarehouseInUse(dm().fdCon(), name)) {
+    if (masterdata::isWarehouseInUse(dm(), name)) {
       ShowWarning(masterdata::kWarehouseInUse);
       return;
     }
     if (!AskYesNo(kAskDelete)) return;
-    if (masterdata::deleteWarehouse(dm().fdCon(), name) == masterdata::DeleteOutcome::InUse) {
+    if (masterdata::deleteWarehouse(dm(), name) == masterdata::DeleteOutcome::InUse) {
       ShowWarning(masterdata::kWarehouseInUse);
       return;
     }

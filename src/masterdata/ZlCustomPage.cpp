@@ -85,13 +85,13 @@ void TfrmZlCustom::DelRecord() {
   }
   const QString code = currentCode();
   try {
-    if (masterdata::isTradingUnitInUse(dm().fdCon(), code)) {
+    if (masterdata::isTradingUnitInUse(dm(), code)) {
       ShowWarning(masterdata::kTradingUnitInUse);
       return;
     }
     if (!AskYesNo(kAskDelete)) return;
     // Tested again with the delete: a bill may have been saved meanwhile.
-    if (masterdata::deleteTradingUnit(dm().fdCon(), code) == masterdata::DeleteOutcome::InUse) {
+    if (masterdata::deleteTradingUnit(dm(), code) == masterdata::DeleteOutcome::InUse) {
       ShowWarning(masterdata::kTradingUnitInUse);
       return;
     }
@@ -108,7 +108,7 @@ void TfrmZlCustom::generateShortCodes() {
     return;
   }
   try {
-    masterdata::generateTradingUnitShortCodes(dm().fdCon(), shownCodes());
+    masterdata::generateTradingUnitShortCodes(dm(), shownCodes());
   } catch (const std::exception& e) {
     ShowInfo(QStringLiteral("错误:") + failureText(e));
     return;

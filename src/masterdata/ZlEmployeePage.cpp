@@ -88,7 +88,7 @@ void TfrmZlEmployee::DelRecord() {
   }
   if (!AskYesNo(kAskDelete)) return;
   try {
-    masterdata::deleteEmployee(dm().fdCon(), currentCode());
+    masterdata::deleteEmployee(dm(), currentCode());
   } catch (const std::exception& e) {
     ShowError(QStringLiteral("删除失败。错误信息：") + failureText(e));
     return;
@@ -102,7 +102,7 @@ void TfrmZlEmployee::generateShortCodes() {
     return;
   }
   try {
-    masterdata::generateEmployeeShortCodes(dm().fdCon(), shownCodes());
+    masterdata::generateEmployeeShortCodes(dm(), shownCodes());
   } catch (const std::exception& e) {
     ShowInfo(QStringLiteral("错误:") + failureText(e));
     return;

@@ -109,11 +109,11 @@ QAction* TfrmBaseDataManager::popupAction(const QString& buttonName) const {
 }
 
 bool TfrmBaseDataManager::CheckSXSKBill(const QString& sBillCode) {
-  return data::billHasMoneyLines(dm().fdCon(), sBillCode);
+  return data::billHasMoneyLines(dm(), sBillCode);
 }
 
 bool TfrmBaseDataManager::CheckJHFKBill(const QString& sBillCode) {
-  return data::billHasMoneyLines(dm().fdCon(), sBillCode);
+  return data::billHasMoneyLines(dm(), sBillCode);
 }
 
 // ---- with the search panel and the detail grid ----

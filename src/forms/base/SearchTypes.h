@@ -66,12 +66,9 @@ enum class SettledFilter { None, Over, NotOver };
 // The message for a date field searched with text that is not a date.
 inline const QString kBadDateSearch = QStringLiteral("日期非法，请重新输入。格式如：2011-01-01");
 
-// The search of the master-data search bar, as a condition:
-// - empty (trimmed) text: an empty condition (all rows);
-// - a date field: " WHERE <field> BETWEEN :qmKey AND :qmKey" with the date
-//   bound; nullopt when the text is not a date ("yyyy-MM-dd", IsDateText);
-// - exact: " WHERE <field> = :qmKey"; otherwise " WHERE <field> LIKE :qmKey"
-//   with "%" + text + "%" bound.
+// The search of the master-data search bar, as a condition
+// (data::fieldSearchCondition on the entry's column; nullopt for a date
+// field searched with text that is not a date).
 std::optional<data::QueryCondition> fieldSearchCondition(const TFieldObj& field,
                                                          const QString& text, bool exact);
 
