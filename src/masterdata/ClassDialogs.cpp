@@ -7,11 +7,11 @@
 
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
-#include "engine/db/ErrorText.h"
 #include "engine/masterdata/ClassTrees.h"
 #include "forms/base/InputDialogs.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassTreeView.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -42,7 +42,7 @@ bool addClassUnder(ClassTreeView& tree, std::int64_t parentId) {
   try {
     return addClass(tree.dm(), *table, parentId, name).has_value();
   } catch (const std::exception& e) {
-    ShowError(kSaveFailedPrefix + db::errorText(e));
+    ShowError(kSaveFailedPrefix + errorText(e));
     return false;
   }
 }
@@ -95,7 +95,7 @@ bool RenameClass(ClassTreeView& tree) {
         return false;
     }
   } catch (const std::exception& e) {
-    ShowError(kSaveFailedPrefix + db::errorText(e));
+    ShowError(kSaveFailedPrefix + errorText(e));
   }
   return false;
 }
@@ -126,7 +126,7 @@ bool DeleteClass(ClassTreeView& tree) {
         return false;
     }
   } catch (const std::exception& e) {
-    ShowError(kDeleteClassFailedPrefix + db::errorText(e));
+    ShowError(kDeleteClassFailedPrefix + errorText(e));
   }
   return false;
 }

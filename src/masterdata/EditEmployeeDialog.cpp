@@ -7,14 +7,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "ui/Messages.h"
 #include "engine/common/Pinyin.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassDialogs.h"
-#include "engine/masterdata/ClassTrees.h"
 #include "masterdata/MasterDialogSupport.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 

@@ -10,8 +10,8 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+#include "engine/common/NumberFormats.h"
 #include "engine/data/Tdm.h"
-#include "engine/db/ErrorText.h"
 #include "engine/masterdata/ClassTrees.h"
 #include "engine/masterdata/Dictionaries.h"
 #include "engine/masterdata/Goods.h"
@@ -19,6 +19,7 @@
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassDialogs.h"
 #include "masterdata/GroupPage.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -239,16 +240,16 @@ bool TfrmEditSp::LoadRecord(const QString& code) {
     if (g && g->classId != 0)
       classRef = masterdata::classReference(dm(), masterdata::ClassTable::Goods, g->classId);
   } catch (const std::exception& e) {
-    ShowError(db::errorText(e));
+    ShowError(errorText(e));
     return false;
   }
   if (!g) {
     ShowWarning(masterdata::kGoodsNoRows);
     return false;
   }
-  const Settings& s = dm().settings();
-  const QString price = s.PriceSet.isEmpty() ? QStringLiteral("0.00") : s.PriceSet;
-  const QString count = s.CountSet.isEmpty() ? QStringLiteral("0.00") : s.CountSet;
+  const NumberFormats formats = NumberFormats::fromSettings(dm().settings());
+  const QString& price = formats.price;
+  const QString& count = formats.count;
   edtCode->setText(g->code);
   edtName->setText(g->name);
   edtSn->setText(g->barcode);
@@ -317,7 +318,7 @@ void TfrmEditSp::CheckInput() {
     problem = masterdata::checkGoods(dm(), goodsOf(*this, false), mode, dm().settings(),
                                      adding && autoCodeTicked());
   } catch (const std::exception& e) {
-    ShowError(db::errorText(e));
+    ShowError(errorText(e));
     throw SilentAbort();
   }
   auto focusOf = [this](const QString& field) -> QWidget* {
@@ -334,11 +335,9 @@ void TfrmEditSp::CheckInput() {
   if (emptyField) RefuseInput(problem->message, focusOf(problem->field));
   if (cbbState->currentText().trimmed().isEmpty())
     RefuseInput(masterdata::kGoodsStateEmpty, cbbState);
-  const Settings& s = dm().settings();
-  const QString zeroPrice =
-      Money().format(s.PriceSet.isEmpty() ? QStringLiteral("0.00") : s.PriceSet);
-  const QString zeroCount =
-      Money().format(s.CountSet.isEmpty() ? QStringLiteral("0.00") : s.CountSet);
+  const NumberFormats formats = NumberFormats::fromSettings(dm().settings());
+  const QString zeroPrice = Money().format(formats.price);
+  const QString zeroCount = Money().format(formats.count);
   for (QLineEdit* e : {edtInPrice, edtOutPrice})
     if (e->text().trimmed().isEmpty()) e->setText(zeroPrice);
   for (QLineEdit* e : {edtHi, edtLow})
@@ -353,7 +352,7 @@ bool TfrmEditSp::SaveNewRecord() {
     lastSavedCode_ =
         masterdata::insertGoods(dm(), goodsOf(*this, true), saveContextOf(dm()), autoCodeTicked());
   } catch (const std::exception& e) {
-    ShowWarning(QStringLiteral("提示：") + db::errorText(e));
+    ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
   }
   return true;
@@ -366,7 +365,7 @@ bool TfrmEditSp::SaveChangedRecord() {
       return false;
     }
   } catch (const std::exception& e) {
-    ShowWarning(QStringLiteral("提示：") + db::errorText(e));
+    ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
   }
   return true;
@@ -381,7 +380,7 @@ void TfrmEditSp::changeCode() {
   try {
     outcome = masterdata::changeGoodsCode(dm(), oldCode, newCode);
   } catch (const std::exception& e) {
-    ShowInfo(masterdata::kCodeChangeFailedPrefix + db::errorText(e));
+    ShowInfo(masterdata::kCodeChangeFailedPrefix + errorText(e));
     return;
   }
   if (outcome == masterdata::CodeChangeOutcome::NewCodeExists) {

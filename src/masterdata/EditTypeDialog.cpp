@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "engine/data/Tdm.h"
-#include "engine/db/ErrorText.h"
 #include "engine/masterdata/Dictionaries.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -48,7 +48,7 @@ bool TfrmEditType::SaveNewRecord() {
   try {
     masterdata::addDictionaryEntry(dm(), FType, edtName->text().trimmed());
   } catch (const std::exception& e) {
-    ShowWarning(QStringLiteral("提示：") + db::errorText(e));
+    ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
   }
   emit entrySaved();
@@ -60,7 +60,7 @@ bool TfrmEditType::SaveChangedRecord() {
   try {
     masterdata::renameDictionaryEntry(dm(), entryId_, edtName->text().trimmed());
   } catch (const std::exception& e) {
-    ShowWarning(QStringLiteral("提示：") + db::errorText(e));
+    ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
   }
   emit entrySaved();

@@ -14,7 +14,6 @@
 
 #include "engine/data/GridLayouts.h"
 #include "engine/data/Tdm.h"
-#include "engine/db/ErrorText.h"
 #include "engine/masterdata/GoodsChooserSearch.h"
 #include "engine/masterdata/GoodsUiSupport.h"
 #include "forms/base/DataGrid.h"
@@ -22,6 +21,7 @@
 #include "forms/base/InputDialogs.h"
 #include "masterdata/ClassTreeView.h"
 #include "masterdata/EditSpDialog.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -195,7 +195,7 @@ void TfrmSelectSp::loadRows(const GoodsChooserFilter& filter) {
     ProgressScope progress;
     grid_->open(dm_, masterdata::kGoodsChooserQuery, filter.condition);
   } catch (const std::exception& e) {
-    ShowError(db::errorText(e));
+    ShowError(errorText(e));
   }
   afterLoad();
 }

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "engine/data/Tdm.h"
-#include "engine/db/ErrorText.h"
 #include "engine/masterdata/Dictionaries.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/EditTypeDialog.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -79,7 +79,7 @@ void TfrmGroup::reload() {
       entries_.push_back({e.id, e.text});
     loaded_ = true;
   } catch (const std::exception& e) {
-    ShowError(db::errorText(e));
+    ShowError(errorText(e));
   }
   grid_->setRowCount(static_cast<int>(entries_.size()));
   for (int r = 0; r < static_cast<int>(entries_.size()); ++r)
@@ -123,7 +123,7 @@ void TfrmGroup::addEntry() {
     emit editDialogOpened(&dialog);
     dialog.AddRecord();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + db::errorText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
   }
 }
 
@@ -142,7 +142,7 @@ void TfrmGroup::editEntry() {
     emit editDialogOpened(&dialog);
     dialog.EditRecord(QString::number(entry.id));
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + db::errorText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
   }
 }
 
@@ -153,7 +153,7 @@ void TfrmGroup::deleteEntry() {
   try {
     masterdata::deleteDictionaryEntry(dm_, entries_[static_cast<size_t>(r)].id);
   } catch (const std::exception& e) {
-    ShowError(db::errorText(e));
+    ShowError(errorText(e));
   }
   reload();
 }

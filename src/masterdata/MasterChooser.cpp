@@ -12,9 +12,9 @@
 
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
-#include "engine/db/ErrorText.h"
 #include "forms/base/DataGrid.h"
 #include "masterdata/ClassTreeView.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -151,7 +151,7 @@ void MasterChooser::load() {
     grid_->open(dm_, query(text_, classId_));
   } catch (const std::exception& e) {
     grid_->close();
-    ShowInfo(config_.loadFailure + db::errorText(e));
+    ShowInfo(config_.loadFailure + errorText(e));
     return;
   }
   if (model_->rowCount() > 0) selectRow(0);

@@ -9,7 +9,6 @@
 
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
-#include "engine/db/ErrorText.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/InputDialogs.h"
 #include "ui/Messages.h"
@@ -59,8 +58,6 @@ masterdata::SaveContext saveContextOf(const data::Tdm& dm) {
   ctx.operatorName = dm.CurUserName();
   return ctx;
 }
-
-QString errorText(const std::exception& e) { return db::errorText(e); }
 
 void fillAutoCode(QCheckBox* box, QLineEdit* code, QWidget* next,
                   const std::function<QString(QString* failure)>& nextCode) {

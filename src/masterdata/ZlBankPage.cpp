@@ -2,12 +2,13 @@
 
 #include <QToolButton>
 
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/masterdata/Banks.h"
 #include "engine/masterdata/CodeCascade.h"
 #include "masterdata/EditBankDialog.h"
 #include "masterdata/MasterDialogSupport.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 

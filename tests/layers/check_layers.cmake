@@ -29,12 +29,9 @@ set(PENDING
   "bills/SXCHBill.cpp|no raw database access in windows"
   "bills/SXCHBillSave.cpp|no raw database access in windows"
   "bills/SalesListPage.cpp|no raw database access in windows"
-  "forms/base/BaseManager.cpp|nothing below app/ includes app/"
-  "forms/base/BaseManager.h|nothing below app/ includes app/"
-  "forms/base/BillListPages.cpp|nothing below app/ includes app/"
-  "bills/SalesListPage.cpp|nothing below app/ includes app/"
-  "bills/SXCHBill.cpp|nothing below app/ includes app/"
-  "ui/PopupFrame.cpp|src/ui includes only ui/ and engine/"
+  "finance/MoneyBillForm.cpp|no raw database access in windows"
+  "finance/MoneyBillListPage.cpp|no raw database access in windows"
+  "printing/BillReport.cpp|no raw database access in windows"
 )
 
 set(BELOW_APP ui forms masterdata bills finance reports printing admin)

@@ -8,11 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/MainContext.h"
-#include "ui/Messages.h"
 #include "engine/data/BillRefs.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/DataGrid.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 

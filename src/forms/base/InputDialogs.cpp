@@ -17,8 +17,8 @@
 
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
-#include "engine/db/ErrorText.h"
 #include "forms/base/AutoCode.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -252,7 +252,7 @@ bool TfrmBaseBaseInfoInput::btnSaveClick() {
   } catch (const SilentAbort&) {
     return false;
   } catch (const std::exception& e) {
-    ShowError(failure + db::errorText(e));
+    ShowError(failure + errorText(e));
     return false;
   }
   if (!saved) return false;
