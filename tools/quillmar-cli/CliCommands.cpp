@@ -181,6 +181,7 @@ void registerBuiltins() {
                      return cmdQuery(ctx, a);
                    }});
   registerBillCommands();
+  registerAdminCommands();
   registerPrintCommands();
 }
 
