@@ -9,6 +9,7 @@
 #include "engine/data/DatabaseFiles.h"
 #include "engine/data/Introspection.h"
 #include "engine/db/Database.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::cli {
 
@@ -134,9 +135,7 @@ int cmdSchema(Context& ctx, const QStringList& args) {
 
 int cmdQuery(Context& ctx, const QStringList& args) {
   auto conn = openAccountSet(ctx, args[0]);
-  db::TxOptions ro = conn->defaultTxOptions();
-  ro.readOnly = true;
-  db::Transaction tx(*conn, ro);
+  db::Transaction tx(*conn, db::readOnlyOptions(*conn));
   db::Statement st = tx.prepare(args[1]);
   if (!st.isSelect()) throw CliError{QStringLiteral("只能执行查询语句（SELECT）。")};
   st.execute();

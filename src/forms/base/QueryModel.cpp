@@ -4,6 +4,12 @@
 
 namespace qm::ui {
 
+Money cellMoney(const db::Value& value) {
+  if (const auto* m = std::get_if<Money>(&value)) return *m;
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return Money::fromInt(*i);
+  return Money();
+}
+
 QueryModel::QueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 QueryModel::~QueryModel() = default;
