@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/finance/MoneyBill.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QDateEdit;
 class QPushButton;
