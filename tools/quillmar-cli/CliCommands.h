@@ -55,5 +55,7 @@ QString escapeTsvField(QString s);
 
 // The bill commands (bill, exec, stock), CliBillCommands.cpp.
 void registerBillCommands();
+// The report command (report), CliReportCommands.cpp.
+void registerReportCommands();
 
 }  // namespace qm::cli
