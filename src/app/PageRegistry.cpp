@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "bills/SalesListPage.h"
 #include "engine/data/Tdm.h"
+#include "finance/MoneyBillListPage.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/ZlBankPage.h"
 #include "masterdata/ZlCkInfoPage.h"
@@ -17,6 +18,10 @@
 namespace qm::ui {
 
 namespace {
+// The main window behind the host of a menu command: the registry's
+// commands run only from TfrmMain::runMenuItem.
+TfrmMain& shell(const PageEnv& e) { return static_cast<TfrmMain&>(e.host); }
+
 template <typename Page>
 void reportPage(PageRegistry& r, const char* name) {
   // Report pages need the data module (frame tests run without).
@@ -41,7 +46,7 @@ void registerReportPages(PageRegistry& r) {
   reportPage<TfrmCKDBDetail>(r, "TfrmCKDBDetail");
   r.dialog(QStringLiteral("TfrmShowStockWarning"), [](const PageEnv& e) {
     if (!e.ctx.dm) return;
-    TfrmShowStockWarning w(*e.ctx.dm, &e.main);
+    TfrmShowStockWarning w(*e.ctx.dm, e.host.hostWindow());
     w.load();
     w.exec();
   });
@@ -51,21 +56,21 @@ void registerReportPages(PageRegistry& r) {
 PageRegistry PageRegistry::standard() {
   PageRegistry r;
   // ---- commands of the main window ----
-  r.command("mmClose", [](const PageEnv& e) { e.main.closeAllPages(); });
-  r.command("N9", [](const PageEnv& e) { e.main.restart(); });
-  r.command("mmOut", [](const PageEnv& e) { e.main.close(); });
+  r.command("mmClose", [](const PageEnv& e) { shell(e).closeAllPages(); });
+  r.command("N9", [](const PageEnv& e) { shell(e).restart(); });
+  r.command("mmOut", [](const PageEnv& e) { shell(e).close(); });
   r.command("mmHelp", [](const PageEnv&) { openHelp(); });
 
   // ---- dialogs ----
   r.dialog("TfrmAbout", [](const PageEnv& e) {
-    TfrmAbout about(&e.main);
+    TfrmAbout about(e.host.hostWindow());
     about.exec();
   });
 
   // The dictionaries of the menu: TfrmGroup with the item's list number.
   r.dialog("TfrmGroup", [](const PageEnv& e) {
     if (!e.ctx.dm || !e.item) return;
-    TfrmGroup group(*e.ctx.dm, &e.main);
+    TfrmGroup group(*e.ctx.dm, e.host.hostWindow());
     group.ShowME(e.item->dictionaryList);
   });
 
@@ -90,6 +95,12 @@ PageRegistry PageRegistry::standard() {
     return e.ctx.dm ? new TfrmZlCkInfo(e) : nullptr;
   });
   registerReportPages(r);
+  r.page("TfrmSXSK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSXSK(e) : nullptr;
+  });
+  r.page("TfrmJHFK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmJHFK(e) : nullptr;
+  });
   // (each page kind adds its line here as it is built)
   return r;
 }

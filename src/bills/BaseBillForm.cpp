@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <optional>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "bills/BillFormInfo.h"
 #include "bills/BillLineGrid.h"
@@ -25,12 +26,6 @@
 #include "masterdata/EmployeeChooser.h"
 
 namespace qm::ui {
-
-QString exceptionText(const std::exception& e) {
-  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  if (const auto* r = dynamic_cast<const bills::BillRefused*>(&e)) return r->message();
-  return QString::fromUtf8(e.what());
-}
 
 TfrmBaseBillForm::TfrmBaseBillForm(data::Tdm& dm, QWidget* parent)
     : TfrmBase(parent), dm_(dm), formats_(bills::NumberFormats::fromSettings(dm.settings())) {
@@ -194,7 +189,7 @@ bool TfrmBaseBillForm::DeleteDetailInfo(bills::BillKind kind, const QString& bil
     strGrid->removeLine(line);
     return true;
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + exceptionText(e));
+    ShowError(QStringLiteral("删除失败：") + errorText(e));
     return false;
   }
 }

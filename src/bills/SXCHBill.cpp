@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "bills/BillLineCells.h"
 #include "bills/BillLineGrid.h"
@@ -372,7 +373,7 @@ std::optional<bills::Bill> TfrmSXCHBill::loadBill(const QString& billCode) {
       showBill(*bill);
     return bill;
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
     return std::nullopt;
   }
 }

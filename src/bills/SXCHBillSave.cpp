@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "ui/Messages.h"
+#include "ui/ErrorText.h"
 #include "engine/bills/BillChecks.h"
 #include "bills/BillLineGrid.h"
 #include "engine/bills/BillService.h"
@@ -21,7 +22,7 @@ bool isHeaderField(bills::BillField f) {
   return f != bills::BillField::Lines && f != bills::BillField::Goods;
 }
 
-QString hint(const std::exception& e) { return QStringLiteral("提示：") + exceptionText(e); }
+QString hint(const std::exception& e) { return QStringLiteral("提示：") + errorText(e); }
 
 }  // namespace
 

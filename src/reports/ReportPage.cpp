@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "app/ModeServices.h"
+#include "ui/ErrorText.h"
 #include "bills/WarehouseBox.h"
 #include "engine/data/Tdm.h"
 #include "engine/masterdata/Warehouses.h"
@@ -186,9 +186,9 @@ void TfrmReportPage::RefreshRecord() {
     DBGrid->open(dm(), def_.build(params()));
   } catch (const std::exception& e) {
     if (def_.page == QLatin1String("TfrmInOutSum"))
-      ShowWarning(failureText(e, def_.errorPrefix));
+      ShowWarning(errorText(e, def_.errorPrefix));
     else
-      ShowError(failureText(e, def_.errorPrefix));
+      ShowError(errorText(e, def_.errorPrefix));
   }
 }
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ModeServices.h"
+#include "ui/ErrorText.h"
 #include "bills/WarehouseBox.h"
 #include "engine/bills/Bill.h"
 #include "engine/data/Tdm.h"
@@ -166,7 +166,7 @@ void TfrmViewStock::classChosen() {
   try {
     load(p);
   } catch (const std::exception& e) {
-    ShowWarning(failureText(e, QStringLiteral("异常信息：")));
+    ShowWarning(errorText(e, QStringLiteral("异常信息：")));
   }
 }
 
@@ -261,11 +261,11 @@ void TfrmViewStock::SetCustomCost() {
   if (!AskYesNo(QStringLiteral("确定要设置当前的库存成本吗？"))) return;
   const reports::StockKey key = currentKey();
   // The value as the price format shows it, bound as a parameter.
-  const Money price = bills::NumberFormats::fromSettings(dm().settings()).asPrice(*value);
+  const Money price = dm().accountSet().formats().asPrice(*value);
   try {
-    reports::setStockCost(dm().fdCon(), key, price);
+    reports::setStockCost(dm().accountSet(), key, price);
   } catch (const std::exception& e) {
-    ShowWarning(failureText(e, kMsgCostFailed));
+    ShowWarning(errorText(e, kMsgCostFailed));
     return;
   }
   ShowInfo(QStringLiteral("商品编码： ") + key.spCode +
@@ -277,9 +277,9 @@ void TfrmViewStock::SetPresetCost() {
   if (!AskYesNo(QStringLiteral("是否设置当前选中的库存成本价为商品资料中的预设入库价？"))) return;
   const reports::StockKey key = currentKey();
   try {
-    reports::setStockCostToPreset(dm().fdCon(), {key});
+    reports::setStockCostToPreset(dm().accountSet(), {key});
   } catch (const std::exception& e) {
-    ShowWarning(failureText(e, kMsgCostFailed));
+    ShowWarning(errorText(e, kMsgCostFailed));
     return;
   }
   ShowInfo(QStringLiteral("商品编码： ") + key.spCode +
@@ -290,12 +290,12 @@ void TfrmViewStock::SetLastPurchaseCost() {
   if (!requireStockRows()) return;
   if (!AskYesNo(QStringLiteral("确定要设置当前库存成本为最后一次采购价吗？"))) return;
   try {
-    if (reports::setStockCostToLastPurchase(dm().fdCon(), {currentKey()}) == 0) {
+    if (reports::setStockCostToLastPurchase(dm().accountSet(), {currentKey()}) == 0) {
       ShowInfo(QStringLiteral("没有采购进货记录"));
       return;
     }
   } catch (const std::exception& e) {
-    ShowWarning(failureText(e, kMsgCostFailed));
+    ShowWarning(errorText(e, kMsgCostFailed));
     return;
   }
   ShowInfo(QStringLiteral("当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"));
@@ -305,9 +305,9 @@ void TfrmViewStock::BatchPresetCost() {
   if (!requireStockRows()) return;
   if (!AskYesNo(QStringLiteral("是否批量设置库存成本价为商品资料中的预设进价？"))) return;
   try {
-    reports::setStockCostToPreset(dm().fdCon(), allKeys());
+    reports::setStockCostToPreset(dm().accountSet(), allKeys());
   } catch (const std::exception& e) {
-    ShowWarning(failureText(e, kMsgCostFailed));
+    ShowWarning(errorText(e, kMsgCostFailed));
     return;
   }
   ShowInfo(QStringLiteral("成本价修改成功，点刷新按钮获取最新数据。"));
@@ -317,9 +317,9 @@ void TfrmViewStock::BatchLastPurchaseCost() {
   if (!requireStockRows()) return;
   if (!AskYesNo(QStringLiteral("确定要批量修改成本价为最后一次采购价吗？"))) return;
   try {
-    reports::setStockCostToLastPurchase(dm().fdCon(), allKeys());
+    reports::setStockCostToLastPurchase(dm().accountSet(), allKeys());
   } catch (const std::exception& e) {
-    ShowWarning(failureText(e, kMsgCostFailed));
+    ShowWarning(errorText(e, kMsgCostFailed));
     return;
   }
   ShowInfo(QStringLiteral("批量修改成本价成功。点击刷新按钮获取最新数据"));
@@ -328,7 +328,7 @@ void TfrmViewStock::BatchLastPurchaseCost() {
 void TfrmViewStock::Recount() {
   {
     ProgressScope progress(QStringLiteral("正在计算库存，请稍后..."));
-    reports::recountStock(dm().fdCon(), [](int, int) {
+    reports::recountStock(dm().accountSet(), [](int, int) {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
   }
@@ -339,12 +339,12 @@ void TfrmViewStock::DeleteStockRow() {
   if (!requireStockRows(QStringLiteral("当前没有库存记录可操作。"))) return;
   const reports::StockKey key = currentKey();
   const QString referenced = QStringLiteral("已有单据在引用了此件商品，不能删除。");
-  if (reports::stockRowReferenced(dm().fdCon(), key)) {
+  if (reports::stockRowReferenced(dm().accountSet(), key)) {
     ShowInfo(referenced);
     return;
   }
   if (!AskYesNo(QStringLiteral("确定要删除此库存记录？删除后不能恢复。"))) return;
-  if (!reports::deleteStockRow(dm().fdCon(), key)) {
+  if (!reports::deleteStockRow(dm().accountSet(), key)) {
     ShowInfo(referenced);
     return;
   }

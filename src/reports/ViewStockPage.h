@@ -12,7 +12,7 @@
 
 #include "engine/reports/ReportDefinition.h"
 #include "engine/reports/StockMaintenance.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 #include "forms/base/ListPages.h"
 
 class QLabel;

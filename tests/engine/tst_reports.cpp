@@ -25,6 +25,8 @@ namespace {
 
 Money m(const QString& text) { return Money::fromText(text); }
 
+data::AccountSetHandle handle(db::Connection& conn) { return data::AccountSetHandle(conn, Settings{}); }
+
 ReportParams march(BillStateOption s = BillStateOption::Audited) {
   ReportParams p;
   p.from = QDate(2024, 3, 1);
@@ -288,22 +290,22 @@ class TestReports : public QObject {
     };
     const Money g2 = price("甲仓", "G2");
     const Money b1 = price("乙仓", "G1");
-    QCOMPARE(setStockCost(set.conn(), {"甲仓", "G1"}, m("9.5")), 1);
+    QCOMPARE(setStockCost(handle(set.conn()), {"甲仓", "G1"}, m("9.5")), 1);
     QCOMPARE(price("甲仓", "G1"), m("9.5"));
     QCOMPARE(price("甲仓", "G2"), g2);
     QCOMPARE(price("乙仓", "G1"), b1);
     set.conn().executeImmediate("UPDATE ZLSPINFO SET SPINPRICE = 6.25 WHERE SPCODE = 'G1'");
-    QCOMPARE(setStockCostToPreset(set.conn(), {{"乙仓", "G1"}}), 1);
+    QCOMPARE(setStockCostToPreset(handle(set.conn()), {{"乙仓", "G1"}}), 1);
     QCOMPARE(price("乙仓", "G1"), m("6.25"));
     QCOMPARE(price("甲仓", "G1"), m("9.5"));
     // The latest purchase by its input stamp; 乙仓 has none and is skipped.
     set.conn().executeImmediate(
         "UPDATE BUSBILL SET INPUTDATE = CASE WHEN DDATE = '2024-02-29' THEN '2024-03-02 10:00:00' "
         "ELSE '2024-03-01 10:00:00' END WHERE BILLTYPE = 'JH'");
-    QCOMPARE(setStockCostToLastPurchase(set.conn(), {{"甲仓", "G1"}, {"乙仓", "G1"}}), 1);
+    QCOMPARE(setStockCostToLastPurchase(handle(set.conn()), {{"甲仓", "G1"}, {"乙仓", "G1"}}), 1);
     QCOMPARE(price("甲仓", "G1"), m("7"));
     QCOMPARE(price("乙仓", "G1"), m("6.25"));
-    QCOMPARE(setStockCostToPreset(set.conn(), {{"甲仓", "G1"}, {"甲仓", "G2"}}), 2);
+    QCOMPARE(setStockCostToPreset(handle(set.conn()), {{"甲仓", "G1"}, {"甲仓", "G2"}}), 2);
     QCOMPARE(price("甲仓", "G2"), m("1"));
   }
 
@@ -317,7 +319,7 @@ class TestReports : public QObject {
     const auto before = db::inTransaction(set.conn(), [](db::Transaction& tx) { return bills::readStockRows(tx); });
     set.conn().executeImmediate("UPDATE STOCKINFO SET SPQTY = 999 WHERE SPCODE <> 'G3'");
     int lastTotal = 0;
-    QCOMPARE(recountStock(set.conn(), [&](int, int total) { lastTotal = total; }), 3);
+    QCOMPARE(recountStock(handle(set.conn()), [&](int, int total) { lastTotal = total; }), 3);
     QCOMPARE(lastTotal, 3);
     const auto after = db::inTransaction(set.conn(), [](db::Transaction& tx) { return bills::readStockRows(tx); });
     QCOMPARE(after.size(), before.size());
@@ -328,7 +330,7 @@ class TestReports : public QObject {
     }
     // Deleting every bill of a goods item leaves its rows as they are.
     set.conn().executeImmediate("DELETE FROM BUSBILL_2 WHERE SPCODE = 'G2'");
-    recountStock(set.conn());
+    recountStock(handle(set.conn()));
     QCOMPARE(test::countRows(set.conn(), "SELECT COUNT(*) FROM STOCKINFO WHERE SPCODE = 'G2' AND SPQTY = 18"), 1);
   }
 
@@ -346,9 +348,9 @@ class TestReports : public QObject {
     db::TxOptions quick = set.conn().defaultTxOptions();
     quick.lockTimeoutSeconds = 1;
     set.conn().setDefaultTxOptions(quick);
-    QVERIFY_THROWS_EXCEPTION(db::DbError, recountStock(set.conn()));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, recountStock(handle(set.conn())));
     audit.commit();
-    QCOMPARE(recountStock(set.conn()), 3);
+    QCOMPARE(recountStock(handle(set.conn())), 3);
     QCOMPARE(test::countRows(set.conn(),
                              "SELECT COUNT(*) FROM STOCKINFO WHERE CKNAME = '甲仓' AND SPCODE = 'G1' "
                              "AND SPQTY = 9"),
@@ -362,15 +364,15 @@ class TestReports : public QObject {
     test::addStock(set.conn(), "乙仓", "G3", "1");
     test::addStock(set.conn(), "乙仓", "G2", "1");
     // Named by a bill: 甲仓 G1 (audited bills), 乙仓 G1 (transfer in).
-    QVERIFY(stockRowReferenced(set.conn(), {"甲仓", "G1"}));
-    QVERIFY(stockRowReferenced(set.conn(), {"乙仓", "G1"}));
-    QVERIFY(!deleteStockRow(set.conn(), {"甲仓", "G1"}));
+    QVERIFY(stockRowReferenced(handle(set.conn()), {"甲仓", "G1"}));
+    QVERIFY(stockRowReferenced(handle(set.conn()), {"乙仓", "G1"}));
+    QVERIFY(!deleteStockRow(handle(set.conn()), {"甲仓", "G1"}));
     // An unaudited bill is enough to keep the row.
     test::saveReportBill(set.conn(),
                          test::reportBill(bills::BillKind::RK, QDate(2024, 3, 7), "乙仓", {}, {{"G2", "1", "1"}}),
                          false);
-    QVERIFY(!deleteStockRow(set.conn(), {"乙仓", "G2"}));
-    QVERIFY(deleteStockRow(set.conn(), {"乙仓", "G3"}));
+    QVERIFY(!deleteStockRow(handle(set.conn()), {"乙仓", "G2"}));
+    QVERIFY(deleteStockRow(handle(set.conn()), {"乙仓", "G3"}));
     QCOMPARE(test::countRows(set.conn(), "SELECT COUNT(*) FROM STOCKINFO"), 4);
   }
 

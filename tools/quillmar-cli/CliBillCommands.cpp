@@ -2,20 +2,27 @@
 // stock. They go through the same engine services as the bill windows.
 
 #include <QFile>
+#include <algorithm>
+#include <limits>
 
 #include "BillFile.h"
 #include "CliCommands.h"
+#include "MoneyBillFile.h"
 #include "engine/bills/BillChecks.h"
 #include "engine/bills/BillService.h"
 #include "engine/bills/StockPosting.h"
 #include "engine/common/SysSet.h"
 #include "engine/db/Database.h"
+#include "engine/finance/MoneyBillService.h"
 
 namespace qm::cli {
 
 using namespace qm::bills;
 
 namespace {
+
+// A file of bills is text: thousands of bills fit in far less.
+constexpr qint64 kMaxBillFileBytes = 16 * 1024 * 1024;
 
 const QString kBillUsage = QStringLiteral(
     "save NAME FILE.json | audit NAME CODE... | unaudit NAME CODE... [--operator NAME]");
@@ -38,7 +45,8 @@ QString billHelp() {
       "\n"
       "文件格式 / file format: a JSON array of bills\n"
       "  kind       XS 销售送货 | XT 销售退货 | JH 采购进货 | TH 采购退货 |\n"
-      "             RK 其它入库 | CK 其它出库 | DB 仓库调货 | PD 仓库盘点\n"
+      "             RK 其它入库 | CK 其它出库 | DB 仓库调货 | PD 仓库盘点 |\n"
+      "             SK 销售收款 | FK 采购付款 (see below)\n"
       "  date       \"yyyy-MM-dd\"（默认今天 / default today）\n"
       "  handler    经手人 / handler (employee name)\n"
       "  unit       往来单位编码 / trading-unit code (required for XS XT JH TH)\n"
@@ -51,13 +59,38 @@ QString billHelp() {
       "             price 单价 (默认取商品资料 / default from the goods);\n"
       "             discount 折扣 (XS JH, 0.8 = 8折); amount 金额 (不填则按窗口规则\n"
       "             计算 / computed as the window does when absent); note 备注\n"
-      "  数字可写作 JSON 数字或字符串，按四位小数精确读取。\n"
-      "  Numbers may be JSON numbers or strings and are read exactly (4 decimals).\n"
+      "\n"
+      "收款单与付款单 / receipts and payments (kind SK 销售收款 | FK 采购付款):\n"
+      "  date, handler, note  同上 / as above\n"
+      "  unit       客户（FK：供应商）编码 / customer (FK: supplier) code\n"
+      "  account    结算帐户编码 / settlement-account code (always required)\n"
+      "  prepaid    true：从预收（FK：预付）余额结算，不超过余额 / settled from the\n"
+      "             unit's prepayment balance, which must cover the total\n"
+      "  lines      [{bill, amount, note}]\n"
+      "             bill 待结算单据编号：SK 为 XS/XT 单据或 YS. 期初应收款，FK 为\n"
+      "             JH/TH 单据或 YF. 期初应付款（须已审核且未结清，属于该单位）/\n"
+      "             the open bill settled: SK an XS or XT bill or a YS. opening\n"
+      "             receivable, FK a JH or TH bill or a YF. opening payable (audited,\n"
+      "             not settled, of the unit);\n"
+      "             amount 本次结算金额，退货单为负数 / the amount settled, negative\n"
+      "             for a return; note 备注\n"
+      "  审核时才影响已收付金额、结算帐户或预收付余额 / only the audit moves\n"
+      "  settled amounts, account balances or prepayment balances.\n"
+      "\n"
+      "  数字可写作 JSON 数字（可带指数，如 1e2）或字符串，按原值精确读取；\n"
+      "  多于四位小数或超出金额范围的数字会被拒绝（不会四舍五入）。\n"
+      "  Numbers may be JSON numbers (exponents such as 1e2 included) or strings and\n"
+      "  are read exactly: a number needing more than 4 decimals, or beyond the\n"
+      "  range of the amounts, is refused, never rounded. Texts longer than their\n"
+      "  column and a discount below 0 or above the bill's amount are refused too.\n"
+      "  文件最大 16 MB / the file may hold at most 16 MB.\n"
       "\n"
       "bill audit / unaudit 审核或去审单据（与单据列表相同：只从未审核/已审核状态\n"
-      "  改变，并按规则过账库存）。任何一张失败时退出状态为 1。\n"
+      "  改变，并按规则过账库存；SK./FK. 单据移动已收付金额、帐户或预收付余额）。\n"
+      "  任何一张失败时退出状态为 1。\n"
       "bill audit / unaudit audit or un-audit bills as the bill list does (the state\n"
-      "  changes only from the expected one; stock is posted by the rules). Exit\n"
+      "  changes only from the expected one; stock is posted by the rules; SK./FK.\n"
+      "  codes move settled amounts, accounts or prepayment balances). Exit\n"
       "  status 1 when any bill fails; each is reported.\n"
       "\n"
       "--operator OP  操作员（默认账套管理员）/ operator name (default: the\n"
@@ -102,9 +135,16 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
   if (!file.open(QIODevice::ReadOnly))
     throw CliError{
         QStringLiteral("无法读取文件 / cannot read %1: %2").arg(args[1], file.errorString())};
+  // Read no more than a file of bills can hold: a device or a runaway file
+  // is refused before it fills the memory.
+  const QByteArray bytes = file.read(kMaxBillFileBytes + 1);
+  if (bytes.size() > kMaxBillFileBytes)
+    throw CliError{QStringLiteral("文件太大（最多 %1 MB）/ the file is larger than %1 MB: %2")
+                       .arg(kMaxBillFileBytes / (1024 * 1024))
+                       .arg(args[1])};
   JsonValue doc;
   QString error;
-  if (!parseJson(QString::fromUtf8(file.readAll()), &doc, &error)) throw CliError{error};
+  if (!parseJson(QString::fromUtf8(bytes), &doc, &error)) throw CliError{error};
 
   auto conn = openAccountSetConnection(ctx, args[0]);
   const Settings settings = settingsOf(ctx);
@@ -113,29 +153,87 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
   o.fill = {settings.iOutPriceInCos, settings.iInPriceInCos};
   const BillContext bctx{opOption.isEmpty() ? defaultOperator(*conn) : opOption, o.formats};
 
+  // Receipts and payments have their own reader; the stock bills keep
+  // theirs. Faults and codes keep the bills' places in the file.
+  JsonValue stockDoc = doc;
+  std::vector<int> stockPlace;
+  std::vector<std::pair<int, const JsonValue*>> moneyItems;
+  if (doc.type == JsonValue::Type::Array) {
+    stockDoc.items.clear();
+    for (size_t i = 0; i < doc.items.size(); ++i) {
+      const int place = static_cast<int>(i) + 1;
+      if (isMoneyBillObject(doc.items[i])) {
+        moneyItems.push_back({place, &doc.items[i]});
+      } else {
+        stockDoc.items.push_back(doc.items[i]);
+        stockPlace.push_back(place);
+      }
+    }
+  }
+  auto placeOf = [&](int stockIndex) {
+    return stockIndex > 0 && stockIndex <= static_cast<int>(stockPlace.size())
+               ? stockPlace[static_cast<size_t>(stockIndex - 1)]
+               : stockIndex;
+  };
+
   // Read, check and save in one unit: a fault or a database error leaves
   // the account set as it was.
   std::vector<FileFault> faults;
   std::vector<QString> codes;
   std::vector<QString> warnings;
-  db::inTransaction(*conn, [&](db::Transaction& tx) {
-    faults.clear();
+  // The save refuses what the checks let through only if they missed
+  // something; the whole file then stays unsaved, as for any fault.
+  struct Refused {};
+  try {
+    db::inTransaction(*conn, [&](db::Transaction& tx) {
+      faults.clear();
+      codes.clear();
+      warnings.clear();
+      BillFileResult r;
+      if (!stockDoc.items.empty() || moneyItems.empty() || doc.type != JsonValue::Type::Array) {
+        r = readBillFile(tx, stockDoc, o);
+        for (FileFault f : r.faults) {
+          f.bill = placeOf(f.bill);
+          faults.push_back(f);
+        }
+      }
+      MoneyBillFileResult m;
+      for (const auto& [place, item] : moneyItems) readMoneyBill(tx, place, *item, o.formats, m);
+      faults.insert(faults.end(), m.faults.begin(), m.faults.end());
+      std::stable_sort(faults.begin(), faults.end(),
+                       [](const FileFault& a, const FileFault& b) { return a.bill < b.bill; });
+      if (!faults.empty()) return;
+      // Saved in file order, so that the codes follow the file.
+      size_t nextStock = 0, nextMoney = 0;
+      while (nextStock < r.bills.size() || nextMoney < m.bills.size()) {
+        const int stockAt = nextStock < r.bills.size() ? placeOf(static_cast<int>(nextStock) + 1)
+                                                       : std::numeric_limits<int>::max();
+        const int moneyAt = nextMoney < m.bills.size() ? moneyItems[nextMoney].first
+                                                       : std::numeric_limits<int>::max();
+        if (moneyAt < stockAt) {
+          codes.push_back(finance::SaveNewMoneyBill(tx, m.bills[nextMoney++], bctx));
+          continue;
+        }
+        Bill& b = r.bills[nextStock++];
+        if (settings.iStockTip)
+          for (const StockShortage& s : stockShortages(tx, b))
+            warnings.push_back(
+                QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前出库数量"
+                               "大于该商品的库存数量 / exceeds the stock")
+                    .arg(stockAt)
+                    .arg(s.line)
+                    .arg(s.spCode));
+        try {
+          codes.push_back(SaveNewBill(tx, b, bctx));
+        } catch (const BillRefused& refused) {
+          faults.push_back({stockAt, 0, QStringLiteral("bill"), refused.message()});
+          throw Refused{};
+        }
+      }
+    });
+  } catch (const Refused&) {
     codes.clear();
-    warnings.clear();
-    BillFileResult r = readBillFile(tx, doc, o);
-    faults = r.faults;
-    if (!faults.empty()) return;
-    for (size_t i = 0; i < r.bills.size(); ++i) {
-      if (settings.iStockTip)
-        for (const StockShortage& s : stockShortages(tx, r.bills[i]))
-          warnings.push_back(QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前出库数量"
-                                            "大于该商品的库存数量 / exceeds the stock")
-                                 .arg(i + 1)
-                                 .arg(s.line)
-                                 .arg(s.spCode));
-      codes.push_back(SaveNewBill(tx, r.bills[i], bctx));
-    }
-  });
+  }
   if (!faults.empty()) {
     for (const FileFault& f : faults) ctx.err << f.text() << '\n';
     ctx.err
@@ -157,15 +255,19 @@ int billAudit(Context& ctx, QStringList args, const QString& opOption, bool audi
                          NumberFormats::fromSettings(settingsOf(ctx))};
   int failed = 0;
   for (const QString& code : args) {
+    const std::optional<finance::MoneyBillKind> moneyKind = finance::moneyBillKindOfCode(code);
     const std::optional<BillKind> kind = billKindOfCode(code);
-    if (!kind) {
+    if (!kind && !moneyKind) {
       ctx.err << code << ": " << kMsgBillNotFound << '\n';
       ++failed;
       continue;
     }
     try {
-      const AuditResult r = audit ? AuditBill(*conn, *kind, code, bctx, AuditOrigin::ListPage)
-                                  : UnauditBill(*conn, *kind, code, bctx);
+      const AuditResult r = moneyKind
+                                ? (audit ? finance::AuditMoneyBill(*conn, *moneyKind, code, bctx)
+                                         : finance::UnauditMoneyBill(*conn, *moneyKind, code, bctx))
+                            : audit ? AuditBill(*conn, *kind, code, bctx, AuditOrigin::ListPage)
+                                    : UnauditBill(*conn, *kind, code, bctx);
       if (r.ok()) {
         ctx.out << code << ": "
                 << (audit ? QStringLiteral("审核成功") : QStringLiteral("去审成功。")) << '\n';

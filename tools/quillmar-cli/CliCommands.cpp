@@ -184,6 +184,7 @@ void registerBuiltins() {
                    }});
   registerBillCommands();
   registerReportCommands();
+  registerPrintCommands();
 }
 
 }  // namespace

@@ -57,5 +57,7 @@ QString escapeTsvField(QString s);
 void registerBillCommands();
 // The report command (report), CliReportCommands.cpp.
 void registerReportCommands();
+// The print commands (print, print-templates), CliPrintCommands.cpp.
+void registerPrintCommands();
 
 }  // namespace qm::cli

@@ -13,32 +13,6 @@ bool has(const std::optional<Money>& v) { return v.has_value(); }
 
 }  // namespace
 
-int formatDecimals(const QString& pattern) {
-  const QString first = pattern.section(QLatin1Char(';'), 0, 0);
-  const int dot = first.indexOf(QLatin1Char('.'));
-  if (dot < 0) return 0;
-  int n = 0;
-  for (int i = dot + 1; i < first.size(); ++i) {
-    const QChar c = first.at(i);
-    if (c == QLatin1Char('0') || c == QLatin1Char('#'))
-      ++n;
-    else
-      break;
-  }
-  return n > Money::kDecimals ? Money::kDecimals : n;
-}
-
-NumberFormats NumberFormats::fromSettings(const Settings& s) {
-  NumberFormats f;
-  if (!s.PriceSet.isEmpty()) f.price = s.PriceSet;
-  if (!s.CountSet.isEmpty()) f.count = s.CountSet;
-  if (!s.MoneySet.isEmpty()) f.money = s.MoneySet;
-  return f;
-}
-
-Money NumberFormats::asPrice(Money v) const { return v.rounded(formatDecimals(price)); }
-Money NumberFormats::asCount(Money v) const { return v.rounded(formatDecimals(count)); }
-Money NumberFormats::asMoney(Money v) const { return v.rounded(formatDecimals(money)); }
 
 Money BillLine::spInMoney() const { return spQty.value_or(Money()) * spInPrice; }
 
@@ -114,6 +88,112 @@ void recalcTotals(Bill& bill, const NumberFormats& f) {
     if (!info.hasDiscountAmount) h.yhMoney = Money();
     h.ysMoney = f.asMoney(h.billMoney - h.yhMoney);
   }
+}
+
+QString lineOutOfRangeText(int sh, const QString& what) {
+  return QStringLiteral("第%1行：%2超出范围。").arg(sh).arg(what);
+}
+
+QString lineDisagreesText(int sh, const QString& what, const QString& from) {
+  return QStringLiteral("第%1行：%2与%3不符。").arg(sh).arg(what, from);
+}
+
+namespace {
+
+// How one computed cell relates to the cells it comes from.
+enum class Agreement { Agrees, Disagrees, OutOfRange };
+
+// `result` is `forward()` (computed from its sources), or the sources are
+// what `backward()` gives from the result (the result was typed). A product
+// past the range of the columns is OutOfRange unless the other way agrees.
+template <typename Forward, typename Backward>
+Agreement agreement(Forward forward, Backward backward) {
+  bool outOfRange = false;
+  try {
+    if (forward()) return Agreement::Agrees;
+  } catch (const MoneyError&) {
+    outOfRange = true;
+  }
+  try {
+    if (backward()) return Agreement::Agrees;
+  } catch (const MoneyError&) {
+    outOfRange = true;
+  }
+  return outOfRange ? Agreement::OutOfRange : Agreement::Disagrees;
+}
+
+std::optional<QString> fault(Agreement a, int sh, const QString& what, const QString& from) {
+  switch (a) {
+    case Agreement::Agrees:
+      return std::nullopt;
+    case Agreement::OutOfRange:
+      return lineOutOfRangeText(sh, what);
+    case Agreement::Disagrees:
+      break;
+  }
+  return lineDisagreesText(sh, what, from);
+}
+
+const QString kAmount = QStringLiteral("金额");
+const QString kPriceQty = QStringLiteral("单价、数量");
+
+// The amount against price × qty (Simple) or JKPRICE × qty (Trading).
+Agreement amountAgreement(const BillLine& l, Money price, const NumberFormats& f) {
+  return agreement([&] { return *l.spMoney == f.asMoney(*l.spQty * price); },
+                   [&] { return !l.spQty->isZero() && price == f.asPrice(*l.spMoney / *l.spQty); });
+}
+
+std::optional<QString> tradingLineFault(const BillLine& l, const NumberFormats& f) {
+  if (!has(l.spPrice) || !has(l.spQty) || !has(l.jk)) return std::nullopt;
+  if (has(l.jkPrice)) {
+    const Agreement a =
+        agreement([&] { return *l.jkPrice == f.asPrice(*l.spPrice * *l.jk); },
+                  [&] { return !l.jk->isZero() && *l.spPrice == f.asPrice(*l.jkPrice / *l.jk); });
+    if (auto m = fault(a, l.sh, QStringLiteral("折后价"), QStringLiteral("单价、折扣"))) return m;
+    if (has(l.spMoney))
+      if (auto m = fault(amountAgreement(l, *l.jkPrice, f), l.sh, kAmount, kPriceQty)) return m;
+  }
+  try {
+    (void)l.spInMoney();
+  } catch (const MoneyError&) {
+    return lineOutOfRangeText(l.sh, QStringLiteral("成本金额"));
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> simpleLineFault(const BillLine& l, const NumberFormats& f) {
+  if (!has(l.spPrice) || !has(l.spQty) || !has(l.spMoney)) return std::nullopt;
+  return fault(amountAgreement(l, *l.spPrice, f), l.sh, kAmount, kPriceQty);
+}
+
+std::optional<QString> stocktakeLineFault(const BillLine& l, const NumberFormats& f) {
+  if (!has(l.spSysQty) || !has(l.spPdQty) || !has(l.spQty)) return std::nullopt;
+  const Agreement a = agreement([&] { return *l.spQty == f.asCount(*l.spPdQty - *l.spSysQty); },
+                                [] { return false; });
+  return fault(a, l.sh, QStringLiteral("损溢数量"), QStringLiteral("盘点数量"));
+}
+
+}  // namespace
+
+std::optional<QString> lineArithmeticFault(const Bill& bill, const NumberFormats& f) {
+  const LineLayout layout = billKindInfo(bill.header.kind).layout;
+  for (const BillLine& l : bill.lines) {
+    if (!l.isFilled()) continue;
+    std::optional<QString> m;
+    switch (layout) {
+      case LineLayout::Trading:
+        m = tradingLineFault(l, f);
+        break;
+      case LineLayout::Simple:
+        m = simpleLineFault(l, f);
+        break;
+      case LineLayout::Stocktake:
+        m = stocktakeLineFault(l, f);
+        break;
+    }
+    if (m) return m;
+  }
+  return std::nullopt;
 }
 
 void recalcBill(Bill& bill, const NumberFormats& f, int typedAmountLine) {

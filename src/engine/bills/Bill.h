@@ -17,6 +17,7 @@
 
 #include "engine/bills/BillKinds.h"
 #include "engine/common/Money.h"
+#include "engine/common/NumberFormats.h"
 
 namespace qm {
 struct Settings;
@@ -24,21 +25,9 @@ struct Settings;
 
 namespace qm::bills {
 
-// The three display formats of section FloatSet.
-struct NumberFormats {
-  QString price = QStringLiteral("0.00");  // PriceSet: unit prices
-  QString count = QStringLiteral("0.");    // CountSet: quantities, discount factors
-  QString money = QStringLiteral("0.00");  // MoneySet: amounts
-  static NumberFormats fromSettings(const Settings& s);
-  // The value as a cell of that format holds it: rounded half away from zero
-  // to the decimals the format shows (at most 4).
-  Money asPrice(Money v) const;
-  Money asCount(Money v) const;
-  Money asMoney(Money v) const;
-};
-// Decimal places a display format shows ("0.00" → 2, "0." → 0, "#,##0.####"
-// → 4); only the first section (before ";") counts.
-int formatDecimals(const QString& pattern);
+// The display formats live in engine/common (the windows use them too).
+using qm::NumberFormats;
+using qm::formatDecimals;
 
 // One line (a row of the line grid). Column names in comments.
 struct BillLine {
@@ -130,6 +119,21 @@ void recalcLine(BillLine& line, BillKind kind, const NumberFormats& f, bool amou
 // Totals only (the second and third step above), for a bill whose lines are
 // already computed.
 void recalcTotals(Bill& bill, const NumberFormats& f);
+
+// Whether every filled line of the bill is what the form's arithmetic gives
+// from its own cells, to the display rounding of the formats: Trading lines
+// JKPRICE = price × JK (or price = JKPRICE ÷ JK, as after a typed amount) and
+// amount = qty × JKPRICE (or JKPRICE = amount ÷ qty); Simple lines amount =
+// price × qty (or price = amount ÷ qty); stocktake lines difference =
+// counted − book; and every product within the range of the money columns
+// (cost SPINMONEY = qty × SPINPRICE included). Returns the message for the
+// operator about the first line that is not ("第3行：金额超出范围。",
+// "第3行：金额与单价、数量不符。", …; the line's SH), nullopt when all are.
+std::optional<QString> lineArithmeticFault(const Bill& bill, const NumberFormats& f);
+// The messages.
+QString lineOutOfRangeText(int sh, const QString& what);      // "第N行：<what>超出范围。"
+QString lineDisagreesText(int sh, const QString& what, const QString& from);
+inline const QString kMsgBillTotalsOutOfRange = QStringLiteral("单据金额超出范围。");
 
 // "一键打折": the factor goes into JK of every filled line, then the bill is
 // recalculated. Only for the kinds with a discount column (XS, JH); does

@@ -1,6 +1,7 @@
 #include "engine/bills/BillService.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/bills/BillTables.h"
 #include "engine/data/Codes.h"
@@ -36,6 +37,43 @@ void writeLines(db::Transaction& tx, const Bill& bill, bool upsert) {
   }
 }
 
+// What is stored is what the form's arithmetic gives: every line checked,
+// the totals computed from the lines, nothing past the range of the money
+// columns.
+void verifyAndTotal(Bill& bill, const NumberFormats& f) {
+  if (std::optional<QString> fault = lineArithmeticFault(bill, f)) throw BillRefused(*fault);
+  try {
+    recalcTotals(bill, f);
+  } catch (const MoneyError&) {
+    throw BillRefused(kMsgBillTotalsOutOfRange);
+  }
+}
+
+// Deletes the stored lines of an edited bill that are not among its lines
+// any more; returns their numbers.
+std::vector<int> deleteLinesNotKept(db::Transaction& tx, const Bill& bill) {
+  const QString table = QString::fromLatin1(billKindInfo(bill.header.kind).lineTable);
+  const QString code = bill.header.billCode.trimmed();
+  std::set<int> kept;
+  for (const BillLine& l : bill.lines)
+    if (isStoredLine(bill.header.kind, l)) kept.insert(l.sh);
+  std::vector<int> gone;
+  {
+    auto st = tx.prepare(QStringLiteral("SELECT SH FROM ") + table +
+                         QStringLiteral(" WHERE BILLCODE = ? ORDER BY SH"));
+    st.bind(0, code).execute();
+    while (st.next()) {
+      const int sh = static_cast<int>(st.integer(0));
+      if (!kept.count(sh)) gone.push_back(sh);
+    }
+  }
+  if (gone.empty()) return gone;
+  auto del = tx.prepare(QStringLiteral("DELETE FROM ") + table +
+                        QStringLiteral(" WHERE BILLCODE = ? AND SH = ?"));
+  for (int sh : gone) del.bind(0, code).bind(1, static_cast<std::int64_t>(sh)).execute();
+  return gone;
+}
+
 // The audit state of the bill: nullopt when it does not exist.
 std::optional<bool> auditState(db::Transaction& tx, BillKind kind, const QString& code) {
   const BillKindInfo& info = billKindInfo(kind);
@@ -60,7 +98,7 @@ QString SaveNewBill(db::Transaction& tx, Bill& bill, const BillContext& ctx) {
   const BillKindInfo& info = billKindInfo(h.kind);
   if (!h.dDate.isValid()) h.dDate = QDate::currentDate();
   numberLines(bill);
-  recalcTotals(bill, ctx.formats);
+  verifyAndTotal(bill, ctx.formats);
   h.billCode = data::GetBillCode(tx, QString::fromLatin1(info.headerTable),
                                  QStringLiteral("BILLCODE"), QString::fromLatin1(info.prefix));
   const QString now = nowStamp();
@@ -81,12 +119,12 @@ QString SaveNewBill(db::Connection& conn, Bill& bill, const BillContext& ctx) {
   return db::inTransaction(conn, [&](db::Transaction& tx) { return SaveNewBill(tx, bill, ctx); });
 }
 
-void SaveEditedBill(db::Transaction& tx, Bill& bill, const BillContext& ctx) {
+std::vector<int> SaveEditedBill(db::Transaction& tx, Bill& bill, const BillContext& ctx) {
   BillHeader& h = bill.header;
   const BillKindInfo& info = billKindInfo(h.kind);
   if (!h.dDate.isValid()) h.dDate = QDate::currentDate();
   numberLines(bill);
-  recalcTotals(bill, ctx.formats);
+  verifyAndTotal(bill, ctx.formats);
   const QString now = nowStamp();
   const ColumnValues cols = headerValuesForEdit(h, ctx.operatorName, now);
   QStringList sets;
@@ -105,14 +143,17 @@ void SaveEditedBill(db::Transaction& tx, Bill& bill, const BillContext& ctx) {
     if (!auditState(tx, h.kind, h.billCode)) throw BillRefused(kMsgBillNotFound);
     throw BillRefused(kMsgEditAudited);
   }
+  std::vector<int> removed = deleteLinesNotKept(tx, bill);
   writeLines(tx, bill, true);
   h.operMan = ctx.operatorName;
   h.lastDate = now;
   h.isSh = h.isOver = false;
+  return removed;
 }
 
-void SaveEditedBill(db::Connection& conn, Bill& bill, const BillContext& ctx) {
-  db::inTransaction(conn, [&](db::Transaction& tx) { SaveEditedBill(tx, bill, ctx); });
+std::vector<int> SaveEditedBill(db::Connection& conn, Bill& bill, const BillContext& ctx) {
+  return db::inTransaction(conn,
+                           [&](db::Transaction& tx) { return SaveEditedBill(tx, bill, ctx); });
 }
 
 namespace {

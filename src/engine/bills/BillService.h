@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/bills/Bill.h"
+#include "engine/bills/BillChecks.h"
+#include "engine/data/AccountSetHandle.h"
 #include "engine/db/Database.h"
 
 namespace qm::bills {
@@ -38,6 +40,9 @@ struct BillContext {
   NumberFormats formats;  // for the totals written on save
 };
 
+// The context of the handle's operator and formats.
+BillContext billContextOf(const data::AccountSetHandle& set);
+
 // Messages of the services.
 inline const QString kMsgBillNotFound = QStringLiteral("单据不存在，原因：没保存或已被删除。");
 inline const QString kMsgAlreadyAudited = QStringLiteral("单据已经处于审核状态，不需执行此操作。");
@@ -58,7 +63,10 @@ inline const QString kMsgDeleteAudited = QStringLiteral("单据已审核不能�
 // and LASTDATE := now, ISSH false, SHMAN empty, GETEDMONEY 0, ISOVER false,
 // ISPRINT false; then every filled line with an amount (PD: with a
 // difference), SH as given (lines with SH 0 are numbered after the
-// largest given SH). Lines are taken as computed (recalcBill); SPINMONEY :=
+// largest given SH). Lines must be as computed (recalcBill): a line the
+// form's arithmetic does not give, or whose amounts pass the range of the
+// money columns, is refused (BillRefused, lineArithmeticFault), and so are
+// totals past the range (kMsgBillTotalsOutOfRange); SPINMONEY :=
 // qty × SPINPRICE. XT and TH store JK 1, JKPRICE := price, SPINPRICE 0.
 // Sets bill.header.billCode, the totals and the stamps; returns the code.
 // Does not run the checks (CheckBillInput) and never touches stock.
@@ -70,13 +78,15 @@ QString SaveNewBill(db::Connection& conn, Bill& bill, const BillContext& ctx);
 // Stores the changes of an existing draft: the header as a new bill writes
 // it except BILLCODE, GETEDMONEY, ISPRINT, SHMAN and INPUTDATE, which keep
 // their values (OPERMAN := operator, LASTDATE := now, ISSH false, ISOVER
-// false); then each line updated by (BILLCODE, SH) or inserted. Lines
-// deleted from the grid were removed by DeleteBillLine. Refused
-// (BillRefused) when the bill does not exist or is audited; the check and
-// the change are one guarded UPDATE, so an audit in between is never
-// overwritten.
-void SaveEditedBill(db::Transaction& tx, Bill& bill, const BillContext& ctx);
-void SaveEditedBill(db::Connection& conn, Bill& bill, const BillContext& ctx);
+// false); then each line updated by (BILLCODE, SH) or inserted, and every
+// stored line that is not among the bill's lines any more (deleted from the
+// grid, or its goods code blanked) deleted, all in the same unit: the
+// stored bill is exactly the one on screen. Returns the numbers (SH) of the
+// lines deleted. Refused (BillRefused) when the bill does not exist or is
+// audited; the check and the change are one guarded UPDATE, so an audit in
+// between is never overwritten.
+std::vector<int> SaveEditedBill(db::Transaction& tx, Bill& bill, const BillContext& ctx);
+std::vector<int> SaveEditedBill(db::Connection& conn, Bill& bill, const BillContext& ctx);
 
 // ---- load ----
 
@@ -150,5 +160,38 @@ struct LineFillSettings {
 std::optional<BillLine> lineForGoods(db::Transaction& tx, BillKind kind, const QString& ckName,
                                      const QString& spCode, const NumberFormats& f,
                                      const LineFillSettings& s = {});
+
+// ---- over the account-set handle: what a window calls ----
+// Each is one unit of work on the handle's connection, as the operator of
+// the handle, with its formats and settings (see the functions above).
+
+// The checks before a save, in one read-only unit: every fault
+// (CheckBillInput) and, when there is none and iStockTip is set, the stock
+// shortage entries the form asks about.
+struct BillCheckResult {
+  std::vector<BillFault> faults;
+  std::vector<StockShortage> shortages;
+};
+BillCheckResult checkBeforeSave(const data::AccountSetHandle& set, const Bill& bill);
+
+QString SaveNewBill(const data::AccountSetHandle& set, Bill& bill);
+void SaveEditedBill(const data::AccountSetHandle& set, Bill& bill);
+std::optional<Bill> LoadBill(const data::AccountSetHandle& set, BillKind kind,
+                             const QString& billCode);
+void DeleteBill(const data::AccountSetHandle& set, BillKind kind, const QString& billCode);
+bool DeleteBillLine(const data::AccountSetHandle& set, BillKind kind, const QString& billCode,
+                    int sh);
+AuditResult AuditBill(const data::AccountSetHandle& set, BillKind kind, const QString& billCode,
+                      AuditOrigin origin = AuditOrigin::ListPage);
+AuditResult UnauditBill(const data::AccountSetHandle& set, BillKind kind,
+                        const QString& billCode);
+
+// The lines for the goods `spCodes` (in order) on a bill of `kind` with
+// warehouse `ckName`, in one read-only unit (lineForGoods with the
+// handle's formats and the settings iOutPriceInCos / iInPriceInCos);
+// nullopt for goods that do not exist.
+std::vector<std::optional<BillLine>> linesForGoods(const data::AccountSetHandle& set,
+                                                   BillKind kind, const QString& ckName,
+                                                   const QStringList& spCodes);
 
 }  // namespace qm::bills

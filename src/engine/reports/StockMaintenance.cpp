@@ -18,9 +18,9 @@ QString keyOf(const QString& ck, const QString& code) { return ck + QChar(0x1f) 
 
 }  // namespace
 
-int setStockCost(db::Connection& conn, const StockKey& key, Money price) {
+int setStockCost(const data::AccountSetHandle& set, const StockKey& key, Money price) {
   return db::inTransaction(
-      conn,
+      set.connection(),
       [&](db::Transaction& tx) {
         return tx.exec(QStringLiteral("UPDATE STOCKINFO SET SpPrice = ? WHERE CKNAME = ? AND "
                                       "SpCode = ?"),
@@ -29,9 +29,9 @@ int setStockCost(db::Connection& conn, const StockKey& key, Money price) {
       kRetries);
 }
 
-int setStockCostToPreset(db::Connection& conn, const std::vector<StockKey>& keys) {
+int setStockCostToPreset(const data::AccountSetHandle& set, const std::vector<StockKey>& keys) {
   return db::inTransaction(
-      conn,
+      set.connection(),
       [&](db::Transaction& tx) {
         auto st = tx.prepare(QStringLiteral(
             "UPDATE StockInfo a set a.SpPrice=(Select SpInPrice FROM ZlSpInfo b  where "
@@ -59,9 +59,9 @@ std::optional<Money> lastPurchasePrice(db::Transaction& tx, const StockKey& key)
   return st.money(0);
 }
 
-int setStockCostToLastPurchase(db::Connection& conn, const std::vector<StockKey>& keys) {
+int setStockCostToLastPurchase(const data::AccountSetHandle& set, const std::vector<StockKey>& keys) {
   return db::inTransaction(
-      conn,
+      set.connection(),
       [&](db::Transaction& tx) {
         auto update = tx.prepare(QStringLiteral(
             "update STOCKINFO set SpPrice=:spprice where CKNAME=:sName and spcode=:sCode"));
@@ -80,7 +80,7 @@ int setStockCostToLastPurchase(db::Connection& conn, const std::vector<StockKey>
       kRetries);
 }
 
-int recountStock(db::Connection& conn, const std::function<void(int, int)>& progress) {
+int recountStock(const data::AccountSetHandle& set, const std::function<void(int, int)>& progress) {
   // The signed quantity of every audited bill by warehouse and goods.
   const QString sums = QStringLiteral(
       "SELECT CKNAME, SPCODE, SUM(Q) FROM ("
@@ -103,7 +103,7 @@ int recountStock(db::Connection& conn, const std::function<void(int, int)>& prog
       " ON a.BILLCODE=b.BILLCODE WHERE a.ISSH=TRUE GROUP BY a.CKNAME, b.SPCODE"
       ") GROUP BY CKNAME, SPCODE");
   return db::inTransaction(
-      conn,
+      set.connection(),
       [&](db::Transaction& tx) {
         // Lock first, count after: an audit that has not yet posted waits
         // for this transaction and then posts onto the recounted figure;
@@ -165,14 +165,14 @@ bool stockRowReferenced(db::Transaction& tx, const StockKey& key) {
   return false;
 }
 
-bool stockRowReferenced(db::Connection& conn, const StockKey& key) {
-  return db::inTransaction(conn,
+bool stockRowReferenced(const data::AccountSetHandle& set, const StockKey& key) {
+  return db::inTransaction(set.connection(),
                            [&](db::Transaction& tx) { return stockRowReferenced(tx, key); });
 }
 
-bool deleteStockRow(db::Connection& conn, const StockKey& key) {
+bool deleteStockRow(const data::AccountSetHandle& set, const StockKey& key) {
   return db::inTransaction(
-      conn,
+      set.connection(),
       [&](db::Transaction& tx) {
         if (stockRowReferenced(tx, key)) return false;
         tx.exec(QStringLiteral("DELETE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=?"),

@@ -1,0 +1,51 @@
+#include "engine/finance/MoneyLookups.h"
+
+#include "engine/db/Database.h"
+
+namespace qm::finance {
+
+namespace {
+
+template <class F>
+auto readOnly(db::Connection& conn, F&& work) {
+  db::TxOptions o = conn.defaultTxOptions();
+  o.readOnly = true;
+  db::Transaction tx(conn, o);
+  auto result = work(tx);
+  tx.commit();
+  return result;
+}
+
+}  // namespace
+
+QStringList accountsInUse(db::Connection& conn) {
+  return readOnly(conn, [](db::Transaction& tx) {
+    auto st = tx.prepare(QStringLiteral(
+        "SELECT BANKCODE, BANKNAME FROM ZLBANK WHERE BANKSTATE = TRUE ORDER BY BANKCODE"));
+    st.execute();
+    QStringList out;
+    while (st.next()) out << st.text(0).trimmed() + QLatin1Char(')') + st.text(1).trimmed();
+    return out;
+  });
+}
+
+Money unitPrepaymentBalance(db::Connection& conn, MoneyBillKind kind, const QString& cusCode) {
+  return readOnly(conn,
+                  [&](db::Transaction& tx) { return unitPrepaymentBalance(tx, kind, cusCode); });
+}
+
+std::vector<MoneyBillFault> CheckMoneyBillInput(db::Connection& conn, MoneyBill& bill,
+                                                const bills::NumberFormats& f) {
+  return readOnly(conn, [&](db::Transaction& tx) { return CheckMoneyBillInput(tx, bill, f); });
+}
+
+data::QueryText moneyBillLinesQuery(const QString& billCode) {
+  data::QueryText q;
+  q.sql = QStringLiteral(
+      "SELECT SH, BUSBILLCODE, BILLTYPE, GETEDMONEY, GETNOTE FROM SKFKBILL_2 "
+      "WHERE BILLCODE = :sCode ORDER BY SH ASC");
+  q.params.push_back({QStringLiteral("sCode"), billCode.trimmed()});
+  return q;
+}
+
+}  // namespace qm::finance
