@@ -1,6 +1,7 @@
 // TfrmMoneyBillForm: header, grid, choosing open bills, the total, and the
 // save, audit and loading of a receipt or payment, each one engine call.
 
+#include "ui/ErrorText.h"
 #include "finance/MoneyBillForm.h"
 
 #include <QAction>

@@ -32,7 +32,8 @@ QString helpText() {
       "$XDG_DATA_HOME/quillmar。\n"
       "The program folder is --appdir DIR, else $QUILLMAR_HOME, else the executable's "
       "folder when writable, else $XDG_DATA_HOME/quillmar.\n"
-      "单据命令的详细说明 / details of the bill commands: quillmar-cli bill --help\n");
+      "单据命令的详细说明 / details of the bill commands: quillmar-cli bill --help\n"
+      "报表命令的详细说明 / details of the report command: quillmar-cli report --help\n");
   return s;
 }
 
@@ -182,6 +183,7 @@ void registerBuiltins() {
                    }});
   registerBillCommands();
   registerAdminCommands();
+  registerReportCommands();
   registerPrintCommands();
 }
 
