@@ -150,8 +150,9 @@ class TfrmBaseBillForm : public TfrmBase {
   // kMsgAuditUnsaved / "提示：" + refusal; false.
   virtual bool AuditBill();
   // The print hook, after the Print command and after a save when
-  // SavedPopPrint is set; nothing here (printing comes with the templates).
-  virtual void PrintBill() {}
+  // SavedPopPrint is set: the print dialog of the kind with the stored bill
+  // (printing::PrintBillOfForm).
+  virtual void PrintBill();
   // A new bill: the not-audited stamp, FOpt := 0, the date today, a fresh
   // code (GetBillCode of the kind's table and prefix), every bound field
   // emptied, the default handler and warehouse, amounts 0, the grid empty.

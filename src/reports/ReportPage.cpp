@@ -14,6 +14,7 @@
 #include "masterdata/GoodsChooser.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/UnitChooser.h"
+#include "printing/BillReport.h"
 #include "reports/BillViewer.h"
 #include "ui/Messages.h"
 
@@ -107,9 +108,8 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
     btnPrint->hide();
     // The page's own warning for an empty grid.
     setCommand(QStringLiteral("btnView"), [this] { ViewRecord(); });
-  } else {
-    // Printing comes with the report templates.
-    btnPrint->setEnabled(false);
+  } else if (!printing::printKindOfPage(def_.page)) {
+    btnPrint->setEnabled(false);  // no report template prints this page
   }
 }
 
@@ -190,6 +190,25 @@ void TfrmReportPage::RefreshRecord() {
     else
       ShowError(errorText(e, def_.errorPrefix));
   }
+}
+
+void TfrmReportPage::PrintRecord() {
+  const auto type = printing::printKindOfPage(def_.page);
+  if (!type) return;
+  // The report prints every row of the page, also those not fetched yet.
+  QueryModel* m = DBGrid->queryModel();
+  while (m->canFetchMore()) m->fetchMore();
+  QStringList columns;
+  for (int c = 0; c < m->columnCount(); ++c) columns << m->fieldName(c);
+  std::vector<std::vector<db::Value>> rows;
+  rows.reserve(size_t(m->rowCount()));
+  for (int r = 0; r < m->rowCount(); ++r) {
+    const data::Row& v = m->rowValues(r);
+    rows.emplace_back(v.begin(), v.begin() + std::min<std::ptrdiff_t>(v.size(), columns.size()));
+  }
+  const printing::ReportDataset ds = printing::datasetFromRows(columns, std::move(rows));
+  printing::ShowReport(dm(), *type, ds, ds, this, def_.dateRange ? dDate1->date() : QDate(),
+                       def_.dateRange ? dDate2->date() : QDate());
 }
 
 void TfrmReportPage::ViewRecord() {

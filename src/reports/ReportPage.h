@@ -46,6 +46,8 @@ class TfrmReportPage : public TfrmBaseQueryLeftManager {
   void RefreshRecord() override;
   // "查看": the current line's bill, read-only.
   void ViewRecord() override;
+  // "打印": the page's rows (master and detail) with its period.
+  void PrintRecord() override;
 
  protected:
   void loadFirst() override;
