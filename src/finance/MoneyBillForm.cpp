@@ -1,6 +1,7 @@
 // TfrmMoneyBillForm: header, grid, choosing open bills, the total, and the
 // save, audit and loading of a receipt or payment, each one engine call.
 
+#include "ui/ErrorText.h"
 #include "finance/MoneyBillForm.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include "finance/SelectBill.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/UnitChooser.h"
+#include "printing/BillReport.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -39,7 +42,7 @@ QLineEdit* numberBox(const QString& name, QWidget* parent) {
   return e;
 }
 
-QString hint(const std::exception& e) { return QStringLiteral("提示：") + exceptionText(e); }
+QString hint(const std::exception& e) { return QStringLiteral("提示：") + errorText(e); }
 
 }  // namespace
 
@@ -64,13 +67,6 @@ QString TfrmMoneyBillForm::captionOf(const char* receipt, const char* payment) c
 QString TfrmMoneyBillForm::rightsModule() const {
   // The payment form leaves its rights to its list page.
   return kind_ == MoneyBillKind::SK ? QStringLiteral("mmSXSK") : QString();
-}
-
-bills::BillContext TfrmMoneyBillForm::context() const {
-  bills::BillContext ctx;
-  ctx.operatorName = dm_.CurUserName();
-  ctx.formats = formats_;
-  return ctx;
 }
 
 void TfrmMoneyBillForm::buildHeader() {
@@ -100,18 +96,14 @@ void TfrmMoneyBillForm::buildHeader() {
   edtSumMoney->setFont(bold);
   addTotalField(QStringLiteral("合计金额"), edtSumMoney);
   edtSumMoney->setText(QStringLiteral("0"));
-
-  // Printing comes with the report templates.
-  btnPrint->setEnabled(false);
-  actPrintBill->setEnabled(false);
 }
 
 void TfrmMoneyBillForm::InitBillGrid() {
-  strGrid->setColumnTitles(
-      {QStringLiteral("序号"), QStringLiteral("业务单号"), QStringLiteral("单据类型"),
-       QStringLiteral("单据金额"), QStringLiteral("优惠金额"), captionOf("本单应收", "本单应付"),
-       captionOf("已收金额", "已付金额"), captionOf("未收金额", "未付金额"),
-       captionOf("本次收款", "本次付款"), QStringLiteral("备注说明")});
+  strGrid->setColumnTitles({QStringLiteral("序号"), QStringLiteral("业务单号"),
+                            QStringLiteral("单据类型"), QStringLiteral("单据金额"),
+                            QStringLiteral("优惠金额"), captionOf("本单应收", "本单应付"),
+                            captionOf("已收金额", "已付金额"), captionOf("未收金额", "未付金额"),
+                            captionOf("本次收款", "本次付款"), QStringLiteral("备注说明")});
   const int widths[] = {32, 130, 93, 81, 76, 72, 81, 86, 105, 112};
   for (int c = 0; c < strGrid->columnCount(); ++c) strGrid->setWidth(c, widths[c]);
   strGrid->setEditableColumns({colAmount, colNote});
@@ -249,9 +241,9 @@ void TfrmMoneyBillForm::FillBanks() {
   const QString shown = cbbBank->warehouse();
   QStringList accounts;
   try {
-    accounts = finance::accountsInUse(dm_.fdCon());
+    accounts = finance::accountsInUse(dm_.accountSet());
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
   }
   cbbBank->clear();
   cbbBank->addItems(accounts);
@@ -314,14 +306,14 @@ void TfrmMoneyBillForm::DeleteLine() {
   const QString code = edtCode->text().trimmed();
   try {
     if (FOpt == optEdit) {
-      finance::DeleteMoneyBillLine(dm_.fdCon(), kind_, code, sh);
+      finance::DeleteMoneyBillLine(dm_.accountSet(), kind_, code, sh);
       dm_.WriteLog(QStringLiteral("删除了单据编码为【") + code +
                    QStringLiteral("】关联的明细表序号为【") + QString::number(sh) +
                    QStringLiteral("】的数据"));
     }
     strGrid->removeLine(line);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + exceptionText(e));
+    ShowError(QStringLiteral("删除失败：") + errorText(e));
     return;
   }
   recalculate();
@@ -335,7 +327,7 @@ bool TfrmMoneyBillForm::CheckBillInput() {
   finance::MoneyBill bill = billFromScreen();
   std::vector<finance::MoneyBillFault> faults;
   try {
-    faults = finance::CheckMoneyBillInput(dm_.fdCon(), bill, formats_);
+    faults = finance::CheckMoneyBillInput(dm_.accountSet(), bill);
   } catch (const std::exception& e) {
     ShowWarning(hint(e));
     return false;
@@ -377,7 +369,7 @@ bool TfrmMoneyBillForm::SaveNewBill() {
   finance::MoneyBill bill = billFromScreen();
   try {
     // Checked again inside the save's own unit: the balance may have moved.
-    finance::CheckAndSaveMoneyBill(dm_.fdCon(), bill, context(), false);
+    finance::CheckAndSaveMoneyBill(dm_.accountSet(), bill, false);
   } catch (const std::exception& e) {
     ShowWarning(hint(e));
     return false;
@@ -390,7 +382,7 @@ bool TfrmMoneyBillForm::SaveNewBill() {
 bool TfrmMoneyBillForm::SaveEditedBill() {
   finance::MoneyBill bill = billFromScreen();
   try {
-    finance::CheckAndSaveMoneyBill(dm_.fdCon(), bill, context(), true);
+    finance::CheckAndSaveMoneyBill(dm_.accountSet(), bill, true);
   } catch (const std::exception& e) {
     ShowWarning(hint(e));
     return false;
@@ -402,7 +394,7 @@ bool TfrmMoneyBillForm::SaveEditedBill() {
 bool TfrmMoneyBillForm::AuditBill() {
   try {
     const bills::AuditResult r =
-        finance::AuditMoneyBill(dm_.fdCon(), kind_, edtCode->text().trimmed(), context());
+        finance::AuditMoneyBill(dm_.accountSet(), kind_, edtCode->text().trimmed());
     if (r.status == bills::AuditStatus::NotFound && FOpt == optNew) {
       ShowWarning(QStringLiteral("本单据尚未保存，不能执行审核操作。"));
       return false;
@@ -412,7 +404,7 @@ bool TfrmMoneyBillForm::AuditBill() {
       return false;
     }
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
     return false;
   }
   TfrmBaseBillForm::AuditBill();
@@ -421,14 +413,21 @@ bool TfrmMoneyBillForm::AuditBill() {
   return true;
 }
 
+void TfrmMoneyBillForm::PrintBill() {
+  printing::PrintBillOfForm(
+      dm_, kind_ == MoneyBillKind::SK ? printing::TBillType::btSXSK : printing::TBillType::btJHFK,
+      edtCode->text().trimmed(), this);
+}
+
 // ---- opening ----
 
 bool TfrmMoneyBillForm::NewBill() {
   TfrmBaseBillForm::NewBill();
   try {
     dDate->setDate(QDate::currentDate());
-    edtCode->setText(dm_.GetBillCode(QStringLiteral("SKFKBILL"), QStringLiteral("BillCode"),
-                                     QString::fromLatin1(finance::moneyBillKindInfo(kind_).prefix)));
+    edtCode->setText(
+        dm_.GetBillCode(QStringLiteral("SKFKBILL"), QStringLiteral("BillCode"),
+                        QString::fromLatin1(finance::moneyBillKindInfo(kind_).prefix)));
     edtMyCode->clear();
     edtCustom->clear();
     edtNote->clear();
@@ -458,14 +457,14 @@ std::optional<finance::MoneyBill> TfrmMoneyBillForm::loadBill(const QString& bil
   const QString failed = QString::fromUtf8(finance::moneyBillKindInfo(kind_).loadFailed);
   try {
     std::optional<finance::MoneyBill> bill =
-        finance::LoadMoneyBill(dm_.fdCon(), kind_, billCode.trimmed());
+        finance::LoadMoneyBill(dm_.accountSet(), kind_, billCode.trimmed());
     if (!bill)
       ShowError(failed);
     else
       showBill(*bill);
     return bill;
   } catch (const std::exception& e) {
-    ShowError(failed + exceptionText(e));
+    ShowError(failed + errorText(e));
     return std::nullopt;
   }
 }

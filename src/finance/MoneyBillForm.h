@@ -24,7 +24,6 @@
 
 class QCheckBox;
 
-
 namespace qm::ui {
 
 class WarehouseBox;
@@ -52,6 +51,8 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   bool AuditBill() override;
   bool SaveNewBill() override;
   bool SaveEditedBill() override;
+  // The bill report of kind btSXSK (btJHFK) over the stored bill.
+  void PrintBill() override;
   bool CheckBillInput() override;
   bool NewBill() override;
   void AddRecord() override;
@@ -97,7 +98,6 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   void connectSignals();
   void writeLine(int line, const finance::MoneyBillLine& l);
   std::optional<finance::MoneyBill> loadBill(const QString& billCode);
-  bills::BillContext context() const;
   QString captionOf(const char* receipt, const char* payment) const;
 
   finance::MoneyBillKind kind_;
@@ -119,7 +119,7 @@ class TfrmJHFKBill : public TfrmMoneyBillForm {
       : TfrmMoneyBillForm(dm, finance::MoneyBillKind::FK, parent) {}
 };
 
-inline const QString kMsgTooManyBills = QStringLiteral(
-    "您批量选择的信息条数已超出表格现有的空行数，部份被截断，请在下一张单中录入。");
+inline const QString kMsgTooManyBills =
+    QStringLiteral("您批量选择的信息条数已超出表格现有的空行数，部份被截断，请在下一张单中录入。");
 
 }  // namespace qm::ui

@@ -25,8 +25,8 @@ QString SaveNewBill(const data::AccountSetHandle& set, Bill& bill) {
   return SaveNewBill(set.connection(), bill, billContextOf(set));
 }
 
-void SaveEditedBill(const data::AccountSetHandle& set, Bill& bill) {
-  SaveEditedBill(set.connection(), bill, billContextOf(set));
+std::vector<int> SaveEditedBill(const data::AccountSetHandle& set, Bill& bill) {
+  return SaveEditedBill(set.connection(), bill, billContextOf(set));
 }
 
 std::optional<Bill> LoadBill(const data::AccountSetHandle& set, BillKind kind,

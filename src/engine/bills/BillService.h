@@ -175,7 +175,7 @@ struct BillCheckResult {
 BillCheckResult checkBeforeSave(const data::AccountSetHandle& set, const Bill& bill);
 
 QString SaveNewBill(const data::AccountSetHandle& set, Bill& bill);
-void SaveEditedBill(const data::AccountSetHandle& set, Bill& bill);
+std::vector<int> SaveEditedBill(const data::AccountSetHandle& set, Bill& bill);
 std::optional<Bill> LoadBill(const data::AccountSetHandle& set, BillKind kind,
                              const QString& billCode);
 void DeleteBill(const data::AccountSetHandle& set, BillKind kind, const QString& billCode);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "engine/bills/Bill.h"
+#include "engine/data/AccountSetHandle.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/finance/MoneyBillChecks.h"
 
@@ -17,11 +18,13 @@ namespace qm::finance {
 
 // The accounts in use, each as code + ")" + name, in code order.
 QStringList accountsInUse(db::Connection& conn);
+QStringList accountsInUse(const data::AccountSetHandle& set);
 // The unit's prepayment balance of the kind (YSMONEY / YFMONEY).
 Money unitPrepaymentBalance(db::Connection& conn, MoneyBillKind kind, const QString& cusCode);
 // CheckMoneyBillInput in a read-only transaction of its own.
 std::vector<MoneyBillFault> CheckMoneyBillInput(db::Connection& conn, MoneyBill& bill,
                                                 const bills::NumberFormats& f);
+std::vector<MoneyBillFault> CheckMoneyBillInput(const data::AccountSetHandle& set, MoneyBill& bill);
 
 }  // namespace qm::finance
 
