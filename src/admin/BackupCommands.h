@@ -6,13 +6,13 @@
 #include <QString>
 #include <functional>
 
+#include "app/MainContext.h"
+
 namespace qm::data {
 class Tdm;
 }
 
 namespace qm::ui {
-
-struct MainContext;
 
 // "备份当前账套": local mode asks for the file and backs the closed account
 // set up; network mode asks the server ("bak", administrator only); cloud
