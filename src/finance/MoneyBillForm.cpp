@@ -22,6 +22,7 @@
 #include "finance/SelectBill.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/UnitChooser.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -39,12 +40,12 @@ QLineEdit* numberBox(const QString& name, QWidget* parent) {
   return e;
 }
 
-QString hint(const std::exception& e) { return QStringLiteral("提示：") + exceptionText(e); }
+QString hint(const std::exception& e) { return errorText(e, QStringLiteral("提示：")); }
 
 }  // namespace
 
 TfrmMoneyBillForm::TfrmMoneyBillForm(data::Tdm& dm, MoneyBillKind kind, QWidget* parent)
-    : TfrmBaseBillForm(dm, parent), kind_(kind) {
+    : TfrmBaseBillForm(dm, {bills::BillKind::XS, {}, {}, {}}, parent), kind_(kind) {
   const QString title = QString::fromUtf8(finance::moneyBillKindInfo(kind).title);
   setObjectName(kind == MoneyBillKind::SK ? QStringLiteral("frmSXSKBill")
                                           : QStringLiteral("frmJHFKBill"));
@@ -251,7 +252,7 @@ void TfrmMoneyBillForm::FillBanks() {
   try {
     accounts = finance::accountsInUse(dm_.fdCon());
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
   }
   cbbBank->clear();
   cbbBank->addItems(accounts);
@@ -321,7 +322,7 @@ void TfrmMoneyBillForm::DeleteLine() {
     }
     strGrid->removeLine(line);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + exceptionText(e));
+    ShowError(errorText(e, QStringLiteral("删除失败：")));
     return;
   }
   recalculate();
@@ -412,7 +413,7 @@ bool TfrmMoneyBillForm::AuditBill() {
       return false;
     }
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
     return false;
   }
   TfrmBaseBillForm::AuditBill();
@@ -465,7 +466,7 @@ std::optional<finance::MoneyBill> TfrmMoneyBillForm::loadBill(const QString& bil
       showBill(*bill);
     return bill;
   } catch (const std::exception& e) {
-    ShowError(failed + exceptionText(e));
+    ShowError(errorText(e, failed));
     return std::nullopt;
   }
 }

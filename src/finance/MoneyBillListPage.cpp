@@ -8,6 +8,7 @@
 #include "engine/finance/MoneyBillService.h"
 #include "engine/finance/MoneyLookups.h"
 #include "finance/MoneyBillForm.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -113,7 +114,7 @@ void TfrmMoneyBillList::LoadDetail() {
   try {
     DBGridDetail->open(dm(), finance::moneyBillLinesQuery(code));
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
   }
 }
 
@@ -157,7 +158,7 @@ void TfrmMoneyBillList::EditRecord() {
     TfrmMoneyBillForm form(dm(), kind_, this);
     form.EditRecord(code);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(errorText(e, QStringLiteral("打开窗体失败。")));
   }
   reloadAt(code);
 }
@@ -176,7 +177,7 @@ void TfrmMoneyBillList::ViewRecord() {
     TfrmMoneyBillForm form(dm(), kind_, this);
     form.ViewRecord(code);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(errorText(e, QStringLiteral("打开窗体失败。")));
   }
 }
 
@@ -193,7 +194,7 @@ void TfrmMoneyBillList::DelRecord() {
   try {
     finance::DeleteMoneyBill(dm().fdCon(), kind_, currentCode());
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据删除失败。错误信息：") + failureText(e));
+    ShowError(errorText(e, QStringLiteral("单据删除失败。错误信息：")));
     return;
   }
   reloadAt({});
@@ -217,7 +218,7 @@ void TfrmMoneyBillList::ConfirRecord() {
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据审核失败。") + failureText(e));
+    ShowError(errorText(e, QStringLiteral("单据审核失败。")));
     return;
   }
   reloadAt(code);
@@ -239,7 +240,7 @@ void TfrmMoneyBillList::CancelRecord() {
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据去审失败。") + failureText(e));
+    ShowError(errorText(e, QStringLiteral("单据去审失败。")));
     return;
   }
   reloadAt(code);
