@@ -14,6 +14,7 @@
 #include "masterdata/GoodsChooser.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/UnitChooser.h"
+#include "printing/BillReport.h"
 #include "reports/BillViewer.h"
 #include "ui/Messages.h"
 
@@ -107,9 +108,6 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
     btnPrint->hide();
     // The page's own warning for an empty grid.
     setCommand(QStringLiteral("btnView"), [this] { ViewRecord(); });
-  } else {
-    // Printing comes with the report templates.
-    btnPrint->setEnabled(false);
   }
 }
 
@@ -190,6 +188,28 @@ void TfrmReportPage::RefreshRecord() {
     else
       ShowError(errorText(e, def_.errorPrefix));
   }
+}
+
+void printGridRows(data::Tdm& dm, DataGrid& grid, const QString& kind, QWidget* parent,
+                   const QDate& begin, const QDate& end) {
+  const std::optional<printing::TBillType> type = printing::printKindFromName(kind);
+  if (!type) return;
+  grid.fetchAll();
+  const QueryModel* m = grid.queryModel();
+  QStringList columns;
+  for (int c = 0; c < m->columnCount(); ++c) columns << m->fieldName(c);
+  std::vector<std::vector<db::Value>> rows;
+  for (int r = 0; r < m->rowCount(); ++r) rows.push_back(m->rowValues(r));
+  printing::ReportDataset data = printing::datasetFromRows(columns, std::move(rows));
+  printing::ShowReport(dm, *type, data, data, parent, begin, end);
+}
+
+void TfrmReportPage::PrintRecord() {
+  if (def_.page == QLatin1String("TfrmInOutDetail"))
+    printGridRows(dm(), *DBGrid, QStringLiteral("btInOutDetail"), this, dDate1->date(), dDate2->date());
+  else if (def_.page == QLatin1String("TfrmInOutDetailByUnit"))
+    printGridRows(dm(), *DBGrid, QStringLiteral("btInOutDetailByUnit"), this, dDate1->date(),
+                  dDate2->date());
 }
 
 void TfrmReportPage::ViewRecord() {
