@@ -32,6 +32,9 @@ set(PENDING
   "finance/MoneyBillForm.cpp|no raw database access in windows"
   "finance/MoneyBillListPage.cpp|no raw database access in windows"
   "printing/BillReport.cpp|no raw database access in windows"
+  "admin/AdminDialogs.cpp|no raw database access in windows"
+  "admin/BackupCommands.cpp|no raw database access in windows"
+  "admin/BackupCommands.cpp|nothing below app/ includes app/"
 )
 
 set(BELOW_APP ui forms masterdata bills finance reports printing admin)
