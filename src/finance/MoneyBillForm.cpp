@@ -1,7 +1,6 @@
 // TfrmMoneyBillForm: header, grid, choosing open bills, the total, and the
 // save, audit and loading of a receipt or payment, each one engine call.
 
-#include "ui/ErrorText.h"
 #include "finance/MoneyBillForm.h"
 
 #include <QAction>
@@ -33,7 +32,7 @@ using finance::MoneyBillKind;
 
 namespace {
 
-QLineEdit* numberBox(const QString& name, QWidget* parent) {
+QLineEdit* amountBox(const QString& name, QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -46,11 +45,24 @@ QString hint(const std::exception& e) { return errorText(e, QStringLiteral("提�
 
 }  // namespace
 
+namespace {
+
+// The base's configuration: the stock kind is only a placeholder (the
+// money form replaces every step that reads it); the payment form leaves
+// its rights to its list page.
+BillFormConfig moneyFormConfig(MoneyBillKind kind) {
+  const bool receipt = kind == MoneyBillKind::SK;
+  return {bills::BillKind::XS,
+          receipt ? QStringLiteral("frmSXSKBill") : QStringLiteral("frmJHFKBill"),
+          receipt ? QStringLiteral("mmSXSK") : QString(), QString()};
+}
+
+}  // namespace
+
 TfrmMoneyBillForm::TfrmMoneyBillForm(data::Tdm& dm, MoneyBillKind kind, QWidget* parent)
-    : TfrmBaseBillForm(dm, {bills::BillKind::XS, {}, {}, {}}, parent), kind_(kind) {
+    : TfrmBaseBillForm(dm, moneyFormConfig(kind), parent), kind_(kind) {
   const QString title = QString::fromUtf8(finance::moneyBillKindInfo(kind).title);
-  setObjectName(kind == MoneyBillKind::SK ? QStringLiteral("frmSXSKBill")
-                                          : QStringLiteral("frmJHFKBill"));
+  setObjectName(moneyFormConfig(kind).formName);
   setWindowTitle(title);
   lbTitle->setText(title);
   buildHeader();
@@ -64,11 +76,6 @@ QString TfrmMoneyBillForm::captionOf(const char* receipt, const char* payment) c
   return QString::fromUtf8(kind_ == MoneyBillKind::SK ? receipt : payment);
 }
 
-QString TfrmMoneyBillForm::rightsModule() const {
-  // The payment form leaves its rights to its list page.
-  return kind_ == MoneyBillKind::SK ? QStringLiteral("mmSXSK") : QString();
-}
-
 void TfrmMoneyBillForm::buildHeader() {
   QWidget* panel = edtNote->parentWidget() ? edtNote->parentWidget() : this;
   edtCustom = new LookupField(panel);
@@ -76,7 +83,7 @@ void TfrmMoneyBillForm::buildHeader() {
   // The account list: typing blocked, read again on every drop-down.
   cbbBank = new WarehouseBox(panel);
   cbbBank->setObjectName(QStringLiteral("cbbBank"));
-  edtYsMoney = numberBox(QStringLiteral("edtYsMoney"), panel);
+  edtYsMoney = amountBox(QStringLiteral("edtYsMoney"), panel);
   chkYsYf = new QCheckBox(captionOf("预收款余额结算", "预付款余额结算"), panel);
   chkYsYf->setObjectName(QStringLiteral("chkYsYf"));
 
@@ -90,7 +97,7 @@ void TfrmMoneyBillForm::buildHeader() {
   // Money bills are not scanned.
   if (auto* scan = findChild<QFrame*>(QStringLiteral("pnlScan"))) scan->hide();
 
-  edtSumMoney = numberBox(QStringLiteral("edtSumMoney"), this);
+  edtSumMoney = amountBox(QStringLiteral("edtSumMoney"), this);
   QFont bold = edtSumMoney->font();
   bold.setBold(true);
   edtSumMoney->setFont(bold);
@@ -113,6 +120,12 @@ void TfrmMoneyBillForm::InitBillGrid() {
 }
 
 void TfrmMoneyBillForm::connectSignals() {
+  // The grid settles bills, not goods: the base's goods entry and line
+  // arithmetic give way to the money form's.
+  disconnect(strGrid, &BillLineGrid::cellTyped, this, nullptr);
+  disconnect(strGrid, &BillLineGrid::lineClicked, this, nullptr);
+  disconnect(strGrid, &BillLineGrid::goodsRequested, this, nullptr);
+  disconnect(strGrid, &BillLineGrid::enterPressed, this, nullptr);
   connect(strGrid, &BillLineGrid::cellTyped, this, [this] { recalculate(); });
   connect(strGrid, &BillLineGrid::lineClicked, this, [this] { recalculate(); });
   connect(strGrid, &BillLineGrid::enterPressed, this, [this](int line, int column) {
@@ -145,7 +158,7 @@ bool TfrmMoneyBillForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the bill on screen ----
 
-finance::MoneyBill TfrmMoneyBillForm::billFromScreen() const {
+finance::MoneyBill TfrmMoneyBillForm::moneyBillFromScreen() const {
   finance::MoneyBill bill;
   finance::MoneyBillHeader& h = bill.header;
   h.kind = kind_;
@@ -190,7 +203,7 @@ void TfrmMoneyBillForm::writeLine(int line, const finance::MoneyBillLine& l) {
   strGrid->setCell(line, colNote, l.note);
 }
 
-void TfrmMoneyBillForm::showBill(const finance::MoneyBill& bill) {
+void TfrmMoneyBillForm::showMoneyBill(const finance::MoneyBill& bill) {
   const finance::MoneyBillHeader& h = bill.header;
   edtCode->setText(h.billCode);
   dDate->setDate(h.dDate.isValid() ? h.dDate : QDate::currentDate());
@@ -220,7 +233,7 @@ void TfrmMoneyBillForm::showBill(const finance::MoneyBill& bill) {
 
 void TfrmMoneyBillForm::recalculate() {
   try {
-    edtSumMoney->setText(billFromScreen().header.billMoney.format(formats_.money));
+    edtSumMoney->setText(moneyBillFromScreen().header.billMoney.format(formats_.money));
   } catch (const MoneyError&) {
     // a number too large to add up: the total stays as it was
   }
@@ -324,7 +337,7 @@ void TfrmMoneyBillForm::DeleteLine() {
 bool TfrmMoneyBillForm::CheckBillInput() {
   strGrid->commitOpenEditor();
   recalculate();
-  finance::MoneyBill bill = billFromScreen();
+  finance::MoneyBill bill = moneyBillFromScreen();
   std::vector<finance::MoneyBillFault> faults;
   try {
     faults = finance::CheckMoneyBillInput(dm_.accountSet(), bill);
@@ -366,7 +379,7 @@ bool TfrmMoneyBillForm::CheckBillInput() {
 }
 
 bool TfrmMoneyBillForm::SaveNewBill() {
-  finance::MoneyBill bill = billFromScreen();
+  finance::MoneyBill bill = moneyBillFromScreen();
   try {
     // Checked again inside the save's own unit: the balance may have moved.
     finance::CheckAndSaveMoneyBill(dm_.accountSet(), bill, false);
@@ -380,7 +393,7 @@ bool TfrmMoneyBillForm::SaveNewBill() {
 }
 
 bool TfrmMoneyBillForm::SaveEditedBill() {
-  finance::MoneyBill bill = billFromScreen();
+  finance::MoneyBill bill = moneyBillFromScreen();
   try {
     finance::CheckAndSaveMoneyBill(dm_.accountSet(), bill, true);
   } catch (const std::exception& e) {
@@ -461,7 +474,7 @@ std::optional<finance::MoneyBill> TfrmMoneyBillForm::loadBill(const QString& bil
     if (!bill)
       ShowError(failed);
     else
-      showBill(*bill);
+      showMoneyBill(*bill);
     return bill;
   } catch (const std::exception& e) {
     ShowError(errorText(e, failed));

@@ -61,8 +61,8 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   void ViewRecord(const QString& billCode) override;
 
   // The bill as the screen holds it.
-  finance::MoneyBill billFromScreen() const;
-  void showBill(const finance::MoneyBill& bill);
+  finance::MoneyBill moneyBillFromScreen() const;
+  void showMoneyBill(const finance::MoneyBill& bill);
   // The total of column 8 over the complete lines, into edtSumMoney.
   void recalculate();
 
@@ -89,9 +89,7 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   QLineEdit* edtSumMoney = nullptr;
 
  protected:
-  bills::BillKind billKind() const override { return bills::BillKind::XS; }
   void afterLinesChanged() override { recalculate(); }
-  QString rightsModule() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
