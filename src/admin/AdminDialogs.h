@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QLabel;
 class QLineEdit;
