@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "app/MainContext.h"
+#include "forms/base/PageHost.h"
 #include "engine/admin/Backup.h"
 #include "engine/admin/ServerBackup.h"
 #include "engine/common/AppPaths.h"
@@ -110,7 +110,7 @@ void MenuRestore(data::Tdm& dm, const QString& appDir) {
   dm.WriteLog(msg::kRestoreLog);
 }
 
-void ExitBackup(const MainContext& ctx, const std::function<void(qint64, qint64)>& progress) {
+void ExitBackup(const RunContext& ctx, const std::function<void(qint64, qint64)>& progress) {
   data::Tdm* dm = ctx.dm;
   if (!dm) return;
   const auto step = [&progress](qint64 done, qint64 total) {

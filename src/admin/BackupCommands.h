@@ -12,7 +12,7 @@ class Tdm;
 
 namespace qm::ui {
 
-struct MainContext;
+struct RunContext;
 
 // "备份当前账套": local mode asks for the file and backs the closed account
 // set up; network mode asks the server ("bak", administrator only); cloud
@@ -26,6 +26,6 @@ void MenuRestore(data::Tdm& dm, const QString& appDir);
 // backs it up into Backup/ or AutoDir; network mode asks the server;
 // cloud mode downloads the backup into AutoDir. Every outcome is told to
 // the operator; `progress`(done, total) moves the exit dialog's bar.
-void ExitBackup(const MainContext& ctx, const std::function<void(qint64, qint64)>& progress);
+void ExitBackup(const RunContext& ctx, const std::function<void(qint64, qint64)>& progress);
 
 }  // namespace qm::ui

@@ -77,24 +77,24 @@ PageRegistry PageRegistry::standard() {
   // ---- dialogs ----
   r.dialog("TfrmSQL", [](const PageEnv& e) {
     if (!e.ctx.dm) return;
-    TfrmSQL sql(*e.ctx.dm, &e.main);
+    TfrmSQL sql(*e.ctx.dm, e.host.hostWindow());
     sql.exec();
   });
   r.dialog("TfrmInitSys", [](const PageEnv& e) {
     if (!e.ctx.dm) return;
-    TfrmInitSys clear(*e.ctx.dm, &e.main);
+    TfrmInitSys clear(*e.ctx.dm, e.host.hostWindow());
     clear.exec();
   });
   r.dialog("TfrmLockSys", [](const PageEnv& e) {
     if (!e.ctx.dm) return;
     data::Tdm* dm = e.ctx.dm;
-    TfrmMain* main = &e.main;
+    TfrmMain* main = &shell(e);
     TfrmLockSys lock([dm](const QString& typed) { return dm->verifyCurrentPassword(typed); },
                      [dm, main] {
                        dm->closeAccountSet();
                        main->quitWithoutDialog();
                      },
-                     &e.main);
+                     e.host.hostWindow());
     lock.exec();
   });
   r.dialog("TfrmAbout", [](const PageEnv& e) {

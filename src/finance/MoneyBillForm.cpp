@@ -42,12 +42,12 @@ QLineEdit* numberBox(const QString& name, QWidget* parent) {
   return e;
 }
 
-QString hint(const std::exception& e) { return QStringLiteral("提示：") + errorText(e); }
+QString hint(const std::exception& e) { return errorText(e, QStringLiteral("提示：")); }
 
 }  // namespace
 
 TfrmMoneyBillForm::TfrmMoneyBillForm(data::Tdm& dm, MoneyBillKind kind, QWidget* parent)
-    : TfrmBaseBillForm(dm, parent), kind_(kind) {
+    : TfrmBaseBillForm(dm, {bills::BillKind::XS, {}, {}, {}}, parent), kind_(kind) {
   const QString title = QString::fromUtf8(finance::moneyBillKindInfo(kind).title);
   setObjectName(kind == MoneyBillKind::SK ? QStringLiteral("frmSXSKBill")
                                           : QStringLiteral("frmJHFKBill"));
@@ -313,7 +313,7 @@ void TfrmMoneyBillForm::DeleteLine() {
     }
     strGrid->removeLine(line);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + errorText(e));
+    ShowError(errorText(e, QStringLiteral("删除失败：")));
     return;
   }
   recalculate();
@@ -464,7 +464,7 @@ std::optional<finance::MoneyBill> TfrmMoneyBillForm::loadBill(const QString& bil
       showBill(*bill);
     return bill;
   } catch (const std::exception& e) {
-    ShowError(failed + errorText(e));
+    ShowError(errorText(e, failed));
     return std::nullopt;
   }
 }

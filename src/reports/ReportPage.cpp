@@ -192,6 +192,20 @@ void TfrmReportPage::RefreshRecord() {
   }
 }
 
+void printGridRows(data::Tdm& dm, DataGrid& grid, const QString& kind, QWidget* parent,
+                   const QDate& begin, const QDate& end) {
+  const std::optional<printing::TBillType> type = printing::printKindFromName(kind);
+  if (!type) return;
+  grid.fetchAll();
+  const QueryModel* m = grid.queryModel();
+  QStringList columns;
+  for (int c = 0; c < m->columnCount(); ++c) columns << m->fieldName(c);
+  std::vector<std::vector<db::Value>> rows;
+  for (int r = 0; r < m->rowCount(); ++r) rows.push_back(m->rowValues(r));
+  printing::ReportDataset data = printing::datasetFromRows(columns, std::move(rows));
+  printing::ShowReport(dm, *type, data, data, parent, begin, end);
+}
+
 void TfrmReportPage::PrintRecord() {
   const auto type = printing::printKindOfPage(def_.page);
   if (!type) return;

@@ -20,8 +20,14 @@ class QGroupBox;
 
 namespace qm::ui {
 
+class DataGrid;
 class LookupField;
 class WarehouseBox;
+
+// Prints every row of `grid` with the report kind named `kind`
+// ("btInOutDetail"), the rows as both datasets.
+void printGridRows(data::Tdm& dm, DataGrid& grid, const QString& kind, QWidget* parent,
+                   const QDate& begin = {}, const QDate& end = {});
 
 class TfrmReportPage : public TfrmBaseQueryLeftManager {
   Q_OBJECT
@@ -44,6 +50,8 @@ class TfrmReportPage : public TfrmBaseQueryLeftManager {
   QRadioButton* rbAll = nullptr;     // 统计全部单据
 
   void RefreshRecord() override;
+  // The details print with their report kinds, the range as the period.
+  void PrintRecord() override;
   // "查看": the current line's bill, read-only.
   void ViewRecord() override;
   // "打印": the page's rows (master and detail) with its period.

@@ -16,6 +16,7 @@
 #include "engine/masterdata/Warehouses.h"
 #include "forms/base/GridExport.h"
 #include "masterdata/ClassTreeView.h"
+#include "reports/ReportPage.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -186,8 +187,7 @@ void TfrmViewStock::runSearch() {
 }
 
 void TfrmViewStock::PrintRecord() {
-  // The stock report's template comes with the report templates.
-  ShowInfo(QStringLiteral("库存报表的打印模板尚未提供。"));
+  printGridRows(dm(), *DBGrid, QStringLiteral("btViewStock"), this);
 }
 
 bool TfrmViewStock::requireStockRows(const QString& message) {
