@@ -55,7 +55,6 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   void PrintBill() override;
   bool CheckBillInput() override;
   bool NewBill() override;
-  void PrintBill() override;
   void AddRecord() override;
   void EditRecord(const QString& billCode) override;
   void ViewRecord(const QString& billCode) override;

@@ -62,7 +62,7 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
       connect(box, &WarehouseBox::aboutToDrop, this, [this, box] {
         const QString chosen = box->warehouse();
         box->clear();
-        box->addItems(masterdata::allWarehouseNames(dm().fdCon()));
+        box->addItems(masterdata::allWarehouseNames(dm()));
         box->setWarehouse(chosen);
       });
       warehouses_.insert(f.key, box);

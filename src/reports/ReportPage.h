@@ -50,8 +50,6 @@ class TfrmReportPage : public TfrmBaseQueryLeftManager {
   QRadioButton* rbAll = nullptr;     // 统计全部单据
 
   void RefreshRecord() override;
-  // The details print with their report kinds, the range as the period.
-  void PrintRecord() override;
   // "查看": the current line's bill, read-only.
   void ViewRecord() override;
   // "打印": the page's rows (master and detail) with its period.

@@ -64,7 +64,7 @@ TfrmViewStock::TfrmViewStock(const PageEnv& env, QWidget* parent)
     const QString chosen = cbbStock->warehouse();
     const QSignalBlocker block(cbbStock);
     cbbStock->clear();
-    cbbStock->addItems(masterdata::allWarehouseNames(dm().fdCon()));
+    cbbStock->addItems(masterdata::allWarehouseNames(dm()));
     cbbStock->setWarehouse(chosen);
   });
   connect(cbbStock, QOverload<int>::of(&QComboBox::activated), this,
