@@ -81,12 +81,9 @@ void TfrmMoneyBillList::FillComboBoxField() {
 
 void TfrmMoneyBillList::SearchRecord(const QString&, const QString&, const QString&, const QString&,
                                      bool, TBillState) {
-  data::QueryCondition head(QStringLiteral(" WHERE BILLTYPE = :kind AND "));
-  head.bind(QStringLiteral("kind"),
-            static_cast<std::int64_t>(finance::moneyBillKindInfo(kind_).billType));
   DBGridMain->open(dm(),
                    kind_ == MoneyBillKind::SK ? QStringLiteral("fdSXSK") : QStringLiteral("fdJHFK"),
-                   billSearchCondition(head, FSearchObj));
+                   finance::moneyBillListCondition(kind_, billSearchOf(FSearchObj)));
 }
 
 void TfrmMoneyBillList::LoadDetail() {

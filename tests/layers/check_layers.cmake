@@ -24,17 +24,9 @@ endif()
 # Breaches still being removed by work in progress elsewhere: "file|rule".
 # Empty this list as the work lands; an entry never hides another file.
 set(PENDING
-  "bills/BaseBillForm.cpp|no raw database access in windows"
   "bills/BillGoodsFill.cpp|no raw database access in windows"
-  "bills/SXCHBill.cpp|no raw database access in windows"
-  "bills/SXCHBillSave.cpp|no raw database access in windows"
-  "bills/SalesListPage.cpp|no raw database access in windows"
-  "finance/MoneyBillForm.cpp|no raw database access in windows"
-  "finance/MoneyBillListPage.cpp|no raw database access in windows"
   "printing/BillReport.cpp|no raw database access in windows"
   "admin/AdminDialogs.cpp|no raw database access in windows"
-  "admin/BackupCommands.cpp|no raw database access in windows"
-  "admin/BackupCommands.cpp|nothing below app/ includes app/"
 )
 
 set(BELOW_APP ui forms masterdata bills finance reports printing admin)

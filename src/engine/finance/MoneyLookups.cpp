@@ -29,6 +29,12 @@ std::vector<MoneyBillFault> CheckMoneyBillInput(db::Connection& conn, MoneyBill&
       conn, [&](db::Transaction& tx) { return CheckMoneyBillInput(tx, bill, f); });
 }
 
+data::QueryCondition moneyBillListCondition(MoneyBillKind kind, const bills::BillSearch& search) {
+  data::QueryCondition head(QStringLiteral(" WHERE BILLTYPE = :kind AND "));
+  head.bind(QStringLiteral("kind"), static_cast<std::int64_t>(moneyBillKindInfo(kind).billType));
+  return bills::appendBillFilters(std::move(head), search);
+}
+
 data::QueryText moneyBillLinesQuery(const QString& billCode) {
   data::QueryText q;
   q.sql = QStringLiteral(

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "engine/bills/Bill.h"
+#include "engine/bills/BillSearch.h"
 #include "engine/data/AccountSetHandle.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/finance/MoneyBillChecks.h"
@@ -32,4 +33,8 @@ namespace qm::finance {
 // The stored lines of a bill for the list page's detail grid: SH,
 // BUSBILLCODE, BILLTYPE, GETEDMONEY, GETNOTE, ordered by SH.
 data::QueryText moneyBillLinesQuery(const QString& billCode);
+
+// The condition of the receipt (payment) list: " WHERE BILLTYPE = :kind AND "
+// with the kind's type bound, then the bill filters of `search`.
+data::QueryCondition moneyBillListCondition(MoneyBillKind kind, const bills::BillSearch& search);
 }  // namespace qm::finance
