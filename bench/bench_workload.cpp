@@ -38,6 +38,7 @@
 #include "engine/bills/StockPosting.h"
 #include "engine/data/DatabaseFiles.h"
 #include "engine/db/Database.h"
+#include "engine/db/StatementCounters.h"
 #include "support/FbTestServer.h"
 
 using namespace qm;
@@ -120,17 +121,19 @@ struct Times {
 
 // Save + audit of each bill is timed; making it (goods into the lines, the
 // checks) is timed apart, as it happens while the operator types.
-Times run(db::Connection& conn, BillKind kind, Times& make) {
+Times run(db::Connection& conn, BillKind kind, Times& make, Times& whole) {
   Times t;
   QElapsedTimer clock;
   for (int b = 0; b < kBills; ++b) {
     clock.start();
     Bill bill = makeBill(conn, kind, b);
-    make.perBill.push_back(clock.nsecsElapsed() / 1e6);
+    const double makeMs = clock.nsecsElapsed() / 1e6;
+    make.perBill.push_back(makeMs);
     clock.start();
     const QString code = SaveNewBill(conn, bill, kCtx);
     if (!AuditBill(conn, kind, code, kCtx).ok()) throw std::runtime_error("audit refused");
     t.perBill.push_back(clock.nsecsElapsed() / 1e6);
+    whole.perBill.push_back(makeMs + t.perBill.back());
   }
   return t;
 }
@@ -180,9 +183,11 @@ int main(int argc, char** argv) {
     }
     seed(*conn);
 
-    Times make;
-    const Times buy = run(*conn, BillKind::JH, make);
-    const Times sell = run(*conn, BillKind::XS, make);
+    Times make, whole;
+    db::resetStatementCounters(*conn);
+    const Times buy = run(*conn, BillKind::JH, make, whole);
+    const Times sell = run(*conn, BillKind::XS, make, whole);
+    const db::StatementCounters counters = db::statementCounters(*conn);
     QElapsedTimer clock;
     clock.start();
     const auto rows =
@@ -202,6 +207,12 @@ int main(int argc, char** argv) {
     std::printf("per line: %.3f ms (%d bills of %d lines)\n",
                 (buy.total() + sell.total()) / (2.0 * kBills * kLines), 2 * kBills, kLines);
     std::printf("making a bill (goods into 10 lines, checks): median %.2f ms\n", make.median());
+    std::printf("whole path (make + save + audit): median %.2f ms/bill, p95 %.2f ms/bill\n",
+                whole.median(), whole.p95());
+    std::printf("statements per bill: %.1f prepares (%.1f taken from the cache), %.1f executions\n",
+                double(counters.prepares) / (2.0 * kBills),
+                double(counters.reuses) / (2.0 * kBills),
+                double(counters.executions) / (2.0 * kBills));
     std::printf("stock read: %.2f ms (%zu rows)\n", readMs, rows.size());
     std::printf("checksum: qty %s, value %s\n", qPrintable(sumQty.format(QStringLiteral("0.0000"))),
                 qPrintable(sumValue.format(QStringLiteral("0.0000"))));

@@ -79,6 +79,7 @@ ConnCore::~ConnCore() { close(); }
 void ConnCore::close() noexcept {
   while (!active.empty()) active.back()->rollbackQuietly();
   for (Dependent* d : dependents) d->releaseHandles();
+  clearStatementCache(*this);
   if (!att) return;
   att->detach(status.get());  // releases the handle when it succeeds
   if (status.failed()) att->release();
@@ -158,6 +159,7 @@ void Connection::setDefaultTxOptions(const TxOptions& o) { d->defaults = o; }
 const TxOptions& Connection::defaultTxOptions() const { return d->defaults; }
 
 void Connection::executeImmediate(const QString& sql) {
+  fb::clearStatementCache(*d->core);
   auto tx = std::make_shared<fb::TxCore>(d->core);  // rolls back unless committed
   tx->start(d->defaults);
   const QByteArray text = sql.toUtf8();

@@ -6,6 +6,7 @@
 // DbError instead of a dangling handle.
 
 #include "engine/db/Database.h"
+#include "engine/db/StatementCounters.h"
 
 #include <firebird/Interface.h>
 
@@ -58,8 +59,16 @@ struct Dependent {
   ~Dependent() = default;
 };
 
+struct StatementCache;
+struct StatementCacheDeleter {
+  void operator()(StatementCache* c) const noexcept;
+};
+
 struct ConnCore {
   Firebird::IAttachment* att = nullptr;
+  // Prepared statements kept between transactions (Statement.cpp).
+  std::unique_ptr<StatementCache, StatementCacheDeleter> cache;
+  StatementCounters counters;
   std::vector<TxCore*> active;  // transactions to roll back before detaching
   std::vector<Dependent*> dependents;
   Status status;
@@ -72,6 +81,10 @@ struct ConnCore {
   }
   void removeDependent(Dependent* d) noexcept;
 };
+
+// Releases the statements the attachment keeps (before it detaches, or
+// before DDL that must not find them holding its tables).
+void clearStatementCache(ConnCore& conn) noexcept;
 
 struct TxCore {
   std::shared_ptr<ConnCore> conn;

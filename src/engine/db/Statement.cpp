@@ -3,6 +3,13 @@
 
 #include "engine/db/Fields.h"
 #include "engine/db/SqlParams.h"
+#include "engine/db/StatementCounters.h"
+
+#include <QMultiHash>
+
+#include <list>
+#include <optional>
+#include <utility>
 
 #include <ibase.h>
 
@@ -10,21 +17,137 @@ namespace qm::db {
 
 using namespace fb;
 
-struct Statement::Impl final : Dependent {
-  std::shared_ptr<TxCore> txCore;  // keeps the transaction's state (and so the connection's) alive
-  Status st;
+namespace fb {
+
+// What preparing a text gives: the handle, its messages and their layout.
+// A statement is prepared on the attachment, not on the transaction, so
+// the attachment keeps it between uses (StatementCache) and the next
+// transaction that prepares the same text gets it without a round trip to
+// the server's parser and optimizer.
+struct Prepared {
   Firebird::IStatement* stmt = nullptr;
   Firebird::IMessageMetadata* inMeta = nullptr;
   Firebird::IMessageMetadata* outMeta = nullptr;
-  Firebird::IResultSet* cursor = nullptr;
   std::vector<Field> in, out;
   std::vector<unsigned char> inBuf, outBuf;
   ParsedSql parsed;
   std::vector<std::vector<int>> namePositions;  // name -> its markers
   std::vector<int> blobParams;                  // input fields of type BLOB
-  std::vector<QByteArray> blobData;             // their content, sent at execute
   unsigned type = 0;
   bool hasCursor = false;
+
+  Prepared() = default;
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  Prepared(Prepared&& o) noexcept { *this = std::move(o); }
+  Prepared& operator=(Prepared&& o) noexcept {
+    if (this == &o) return *this;
+    releasePrepared();
+    stmt = std::exchange(o.stmt, nullptr);
+    inMeta = std::exchange(o.inMeta, nullptr);
+    outMeta = std::exchange(o.outMeta, nullptr);
+    in = std::move(o.in);
+    out = std::move(o.out);
+    inBuf = std::move(o.inBuf);
+    outBuf = std::move(o.outBuf);
+    parsed = std::move(o.parsed);
+    namePositions = std::move(o.namePositions);
+    blobParams = std::move(o.blobParams);
+    type = o.type;
+    hasCursor = o.hasCursor;
+    return *this;
+  }
+  ~Prepared() { releasePrepared(); }
+
+  void releasePrepared() noexcept {
+    if (stmt) stmt->release();
+    if (inMeta) inMeta->release();
+    if (outMeta) outMeta->release();
+    stmt = nullptr;
+    inMeta = outMeta = nullptr;
+  }
+  // Only statements that read or change rows are kept: DDL and transaction
+  // control are rare and must not hold the tables they name.
+  bool reusable() const {
+    switch (type) {
+      case isc_info_sql_stmt_select:
+      case isc_info_sql_stmt_select_for_upd:
+      case isc_info_sql_stmt_insert:
+      case isc_info_sql_stmt_update:
+      case isc_info_sql_stmt_delete:
+      case isc_info_sql_stmt_exec_procedure:
+        return stmt != nullptr;
+      default:
+        return false;
+    }
+  }
+};
+
+// The prepared statements of one attachment that no Statement uses now,
+// by SQL text, the least recently used dropped beyond the limit.
+struct StatementCache {
+  static constexpr std::size_t kLimit = 256;
+  struct Entry {
+    QString sql;
+    Prepared prepared;
+  };
+  std::list<Entry> idle;  // most recently returned first
+  QMultiHash<QString, std::list<Entry>::iterator> bySql;
+
+  std::optional<Prepared> take(const QString& sql) {
+    const auto hit = bySql.find(sql);
+    if (hit == bySql.end()) return std::nullopt;
+    const auto it = hit.value();
+    bySql.erase(hit);
+    Prepared p = std::move(it->prepared);
+    idle.erase(it);
+    return p;
+  }
+  void put(const QString& sql, Prepared&& p) {
+    idle.push_front({sql, std::move(p)});
+    bySql.insert(sql, idle.begin());
+    while (idle.size() > kLimit) {
+      const auto last = std::prev(idle.end());
+      bySql.remove(last->sql, last);
+      idle.erase(last);  // releases its handles
+    }
+  }
+  void clear() noexcept {
+    bySql.clear();
+    idle.clear();
+  }
+};
+
+void StatementCacheDeleter::operator()(StatementCache* c) const noexcept { delete c; }
+
+void clearStatementCache(ConnCore& conn) noexcept {
+  if (conn.cache) conn.cache->clear();
+}
+
+namespace {
+
+// Firebird's answers for a prepared statement that no longer fits the
+// tables it names (changed or dropped and made again since).
+bool isStaleStatement(const DbError& e) {
+  return e.hasGdsCode(isc_bad_req_handle) || e.hasGdsCode(isc_req_sync) ||
+         e.hasGdsCode(isc_dsql_stmt_handle) || e.hasGdsCode(isc_bad_stmt_handle);
+}
+
+StatementCache& cacheOf(ConnCore& conn) {
+  if (!conn.cache) conn.cache.reset(new StatementCache);
+  return *conn.cache;
+}
+
+}  // namespace
+
+}  // namespace fb
+
+struct Statement::Impl final : Dependent, Prepared {
+  std::shared_ptr<TxCore> txCore;  // keeps the transaction's state (and so the connection's) alive
+  Status st;
+  QString sqlText;
+  Firebird::IResultSet* cursor = nullptr;
+  std::vector<QByteArray> blobData;  // content of the BLOB parameters, sent at execute
   enum class Row { None, Pending, Current } row = Row::None;
   int nameHint = 0;
 
@@ -33,19 +156,21 @@ struct Statement::Impl final : Dependent {
     txCore->conn->dependents.push_back(this);
   }
   ~Impl() {
-    txCore->conn->removeDependent(this);
-    releaseHandles();
+    ConnCore& conn = *txCore->conn;
+    conn.removeDependent(this);
+    closeCursor();
+    // Handed back for the next prepare of the same text while the
+    // attachment that made it is open.
+    if (conn.att && reusable()) cacheOf(conn).put(sqlText, std::move(static_cast<Prepared&>(*this)));
   }
   void releaseHandles() noexcept override {
     closeCursor();
-    if (stmt) stmt->release();
-    if (inMeta) inMeta->release();
-    if (outMeta) outMeta->release();
-    stmt = nullptr;
-    inMeta = outMeta = nullptr;
+    releasePrepared();
   }
 
   void prepare(const QString& sql);
+  void prepareAfresh();
+  void reprepareKeepingValues();
   void bindAt(int pos, const Value& v);
   int nameIndex(const QString& name);
   void sendBlobs();
@@ -77,12 +202,36 @@ struct Statement::Impl final : Dependent {
 
 void Statement::Impl::prepare(const QString& sql) {
   tx->requireActive();
+  sqlText = sql;
+  ConnCore& conn = *tx->conn;
+  if (conn.cache) {
+    if (std::optional<Prepared> kept = conn.cache->take(sql)) {
+      static_cast<Prepared&>(*this) = std::move(*kept);
+      ++conn.counters.reuses;
+      for (const Field& f : in) setNullIn(f, inBuf.data(), true);
+      blobData.assign(in.size(), {});
+      return;
+    }
+  }
+  prepareAfresh();
+}
+
+void Statement::Impl::prepareAfresh() {
+  releasePrepared();
+  namePositions.clear();
+  blobParams.clear();
+  const QString& sql = sqlText;
+  ConnCore& conn = *tx->conn;
   parsed = parseSql(sql);
   stmt = tx->conn->att->prepare(st.get(), tx->tra, static_cast<unsigned>(parsed.sql.size()),
                                 parsed.sql.constData(), SQL_DIALECT_V6,
                                 Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   st.check();
+  ++conn.counters.prepares;
   type = stmt->getType(st.get());
+  // DDL waits for the tables it changes: the statements this attachment
+  // keeps must not hold them.
+  if (type == isc_info_sql_stmt_ddl) clearStatementCache(conn);
   hasCursor = (stmt->getFlags(st.get()) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
   inMeta = stmt->getInputMetadata(st.get());
   outMeta = stmt->getOutputMetadata(st.get());
@@ -142,6 +291,20 @@ void Statement::Impl::prepare(const QString& sql) {
     outBuf.assign(outMeta->getMessageLength(st.get()), 0);
     st.check();
   }
+}
+
+void Statement::Impl::reprepareKeepingValues() {
+  const std::vector<Field> oldIn = in;
+  const std::vector<unsigned char> oldBuf = inBuf;
+  prepareAfresh();
+  // The parameters of the same text keep their types unless the change
+  // altered them; then the values cannot carry over.
+  bool same = oldIn.size() == in.size() && oldBuf.size() == inBuf.size();
+  for (std::size_t i = 0; same && i < in.size(); ++i)
+    same = oldIn[i].type == in[i].type && oldIn[i].length == in[i].length &&
+           oldIn[i].scale == in[i].scale && oldIn[i].offset == in[i].offset;
+  if (!same) throw DbError(QStringLiteral("表结构已改变, 请重新执行: %1").arg(sqlText));
+  inBuf = oldBuf;
 }
 
 void Statement::Impl::bindAt(int pos, const Value& v) {
@@ -290,16 +453,24 @@ Statement& Statement::execute() {
   s.closeCursor();
   s.row = Impl::Row::None;
   if (!s.blobParams.empty()) s.sendBlobs();
-  void* inBuf = s.inMeta ? s.inBuf.data() : nullptr;
-  if (s.hasCursor) {
-    s.cursor = s.stmt->openCursor(s.st.get(), s.tx->tra, s.inMeta, inBuf, s.outMeta, 0);
-    s.st.check();
-  } else {
-    s.stmt->execute(s.st.get(), s.tx->tra, s.inMeta, inBuf, s.outMeta,
-                    s.outMeta ? s.outBuf.data() : nullptr);
-    s.st.check();
-    if (s.outMeta) s.row = Impl::Row::Pending;  // EXECUTE PROCEDURE, … RETURNING
+  ++s.tx->conn->counters.executions;
+  for (int attempt = 0;; ++attempt) {
+    void* inBuf = s.inMeta ? s.inBuf.data() : nullptr;
+    if (s.hasCursor) {
+      s.cursor = s.stmt->openCursor(s.st.get(), s.tx->tra, s.inMeta, inBuf, s.outMeta, 0);
+    } else {
+      s.stmt->execute(s.st.get(), s.tx->tra, s.inMeta, inBuf, s.outMeta,
+                      s.outMeta ? s.outBuf.data() : nullptr);
+    }
+    if (!s.st.failed()) break;
+    DbError e = errorFrom(s.st.get());
+    // A statement kept from before a change of the tables it names is
+    // prepared again, with the values bound so far, and run once more.
+    if (attempt > 0 || !isStaleStatement(e)) throw e;
+    s.cursor = nullptr;
+    s.reprepareKeepingValues();
   }
+  if (!s.hasCursor && s.outMeta) s.row = Impl::Row::Pending;  // EXECUTE PROCEDURE, … RETURNING
   return *this;
 }
 
@@ -433,6 +604,12 @@ void Statement::close() {
 }
 
 // --- the statement side of Transaction ---
+
+StatementCounters statementCounters(const Connection& conn) {
+  return conn.impl()->core->counters;
+}
+
+void resetStatementCounters(Connection& conn) { conn.impl()->core->counters = {}; }
 
 Statement Transaction::prepare(const QString& sql) {
   auto impl = std::make_unique<Statement::Impl>(d->core);
