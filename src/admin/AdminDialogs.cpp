@@ -133,7 +133,7 @@ void TfrmInitSys::start() {
   admin::ClearResult result;
   {
     ProgressScope progress(QStringLiteral("正在清除数据...请稍后！"));
-    result = admin::ClearTables(dm_.fdCon(), ticked, rbBusiness_->isChecked(), dm_.CurUserName());
+    result = admin::ClearTables(dm_, ticked, rbBusiness_->isChecked(), dm_.CurUserName());
   }
   for (int r = 0; r < list_->rowCount(); ++r) {
     QTableWidgetItem* status = list_->item(r, kColStatus);
@@ -207,7 +207,7 @@ void TfrmSQL::execute() {
   }
   if (rbQuery_->isChecked()) {
     try {
-      const admin::SqlQueryResult result = admin::RunSqlQuery(dm_.fdCon(), text);
+      const admin::SqlQueryResult result = admin::RunSqlQuery(dm_, text);
       model_->clear();
       model_->setHorizontalHeaderLabels(result.columns);
       for (const auto& row : result.rows) {
@@ -224,7 +224,7 @@ void TfrmSQL::execute() {
     return;
   }
   try {
-    admin::RunSqlUpdate(dm_.fdCon(), text);
+    admin::RunSqlUpdate(dm_, text);
     ShowInfo(QStringLiteral("更新成功。"));
   } catch (const db::DbError& e) {
     ShowWarning(QStringLiteral("更新失败：") + e.text());

@@ -189,7 +189,7 @@ void TfrmBaseBillForm::FillCkInfo(QComboBox* box) {
   if (!box) return;
   QStringList names;
   try {
-    names = masterdata::warehouseNamesForChoice(dm_.fdCon());
+    names = masterdata::warehouseNamesForChoice(dm_);
   } catch (const std::exception& e) {
     ShowError(errorText(e));
   }

@@ -159,7 +159,7 @@ void TfrmBillReport::fillPrinters() {
 void TfrmBillReport::LoadReportList() {
   ui::ProgressScope progress(QStringLiteral("正在载入模版文件..."));
   listLoaded_ = false;
-  entries_ = listReports(dm_.fdCon(), MyBillType, chkShowHidden_->isChecked());
+  entries_ = listReports(dm_, MyBillType, chkShowHidden_->isChecked());
   listLoaded_ = true;
   fillList();
 }
@@ -246,16 +246,16 @@ ReportData TfrmBillReport::loadData() {
   } else {
     const PrintKindInfo& k = printKindInfo(MyBillType);
     if (k.source == PrintSource::Bill || k.source == PrintSource::MoneyBill)
-      sets = loadBillDatasets(dm_.fdCon(), MyBillType, billCode_);
+      sets = loadBillDatasets(dm_, MyBillType, billCode_);
     else
-      sets = loadReportDatasets(dm_.fdCon(), MyBillType, FBeginDate, FEndDate);
+      sets = loadReportDatasets(dm_, MyBillType, FBeginDate, FEndDate);
   }
-  return makeReportData(dm_.fdCon(), dm_.settings(), std::move(sets), FBeginDate, FEndDate);
+  return makeReportData(dm_, dm_.settings(), std::move(sets), FBeginDate, FEndDate);
 }
 
 bool TfrmBillReport::prepare(ReportTemplate& t, ReportData& d) {
   try {
-    const auto obj = loadReportObject(dm_.fdCon(), currentName());
+    const auto obj = loadReportObject(dm_, currentName());
     if (!obj) throw PrintError(QStringLiteral("报表格式“%1”不存在。").arg(currentName()));
     t = readTemplate(*obj);
     d = loadData();
@@ -267,7 +267,7 @@ bool TfrmBillReport::prepare(ReportTemplate& t, ReportData& d) {
 }
 
 void TfrmBillReport::markPrinted() {
-  if (!billCode_.isEmpty()) markBillPrinted(dm_.fdCon(), MyBillType, billCode_);
+  if (!billCode_.isEmpty()) markBillPrinted(dm_, MyBillType, billCode_);
 }
 
 bool TfrmBillReport::printOn(QPrinter& printer, const ReportDocument& doc) {
@@ -336,7 +336,7 @@ void TfrmBillReport::DesignCommand() {
   ReportData d;
   if (!prepare(t, d)) return afterRun();
   try {
-    if (runDesigner(t, d)) saveReportObject(dm_.fdCon(), currentName(), writeTemplate(t));
+    if (runDesigner(t, d)) saveReportObject(dm_, currentName(), writeTemplate(t));
   } catch (const std::exception& e) {
     ui::ShowError(QStringLiteral("错误信息：") + errorText(e));
   }
@@ -350,7 +350,7 @@ void TfrmBillReport::RenameCommand() {
       ui::InputText(QStringLiteral("更改名称"), QStringLiteral("请输入报表名称："), old).trimmed();
   if (answer.isEmpty() || answer == old.trimmed()) return;
   try {
-    renameReport(dm_.fdCon(), old, answer);
+    renameReport(dm_, old, answer);
   } catch (const std::exception& e) {
     ui::ShowError(QStringLiteral("更改失败：") + errorText(e));
     return;
@@ -375,7 +375,7 @@ void TfrmBillReport::OrderCommand() {
   if (row < 0) return;
   if (entries_[size_t(row)].orderNo == n) return;
   try {
-    setReportOrder(dm_.fdCon(), entries_[size_t(row)].name, n);
+    setReportOrder(dm_, entries_[size_t(row)].name, n);
   } catch (const std::exception& e) {
     ui::ShowError(QStringLiteral("修改失败：") + errorText(e));
     return;
@@ -389,7 +389,7 @@ void TfrmBillReport::DeleteCommand() {
   if (!ui::AskYesNo(QStringLiteral("是否要删除？"))) return;
   const int row = lvReport_->currentRow();
   try {
-    deleteReport(dm_.fdCon(), entries_[size_t(row)].name);
+    deleteReport(dm_, entries_[size_t(row)].name);
   } catch (const std::exception& e) {
     ui::ShowError(QStringLiteral("删除失败：") + errorText(e));
     return;
@@ -403,7 +403,7 @@ void TfrmBillReport::SetVisibleCommand(bool visible) {
   const int row = lvReport_->currentRow();
   if (row < 0) return;
   try {
-    setReportVisible(dm_.fdCon(), entries_[size_t(row)].name, visible);
+    setReportVisible(dm_, entries_[size_t(row)].name, visible);
   } catch (const std::exception& e) {
     ui::ShowError(QStringLiteral("修改失败：") + errorText(e));
     return;
@@ -421,7 +421,7 @@ void TfrmBillReport::ExportCommand() {
   if (file.isEmpty()) return;
   if (QFileInfo(file).suffix().toLower() != kTemplateExtension.mid(1)) file += kTemplateExtension;
   try {
-    const auto obj = loadReportObject(dm_.fdCon(), currentName());
+    const auto obj = loadReportObject(dm_, currentName());
     if (!obj) throw PrintError(QStringLiteral("报表格式“%1”不存在。").arg(currentName()));
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*obj) != obj->size())
@@ -438,7 +438,7 @@ void TfrmBillReport::ImportCommand() {
     ui::ShowInfo(QStringLiteral("当前数据集不可用，请重新打开软件重试"));
     return;
   }
-  TfrmImPortReport dlg(dm_.fdCon(), this);
+  TfrmImPortReport dlg(dm_, this);
   ui::runModal(dlg);
   if (!dlg.FisSelect) return;
   try {
@@ -446,7 +446,7 @@ void TfrmBillReport::ImportCommand() {
     if (!f.open(QIODevice::ReadOnly)) throw PrintError(f.errorString());
     const QByteArray content = f.readAll();
     readTemplate(content);  // only templates of this program are taken in
-    insertReport(dm_.fdCon(), dlg.edtName()->text().trimmed(), MyBillType, content, 1);
+    insertReport(dm_, dlg.edtName()->text().trimmed(), MyBillType, content, 1);
   } catch (const std::exception& e) {
     ui::ShowError(QStringLiteral("导入失败：") + errorText(e));
     return;
@@ -478,7 +478,7 @@ int ShowReport(data::Tdm& dm, TBillType type, ReportDataset master, ReportDatase
 void PrintBillOfForm(data::Tdm& dm, TBillType type, const QString& billCode, QWidget* parent) {
   PrintDatasets sets;
   try {
-    sets = loadBillDatasets(dm.fdCon(), type, billCode);
+    sets = loadBillDatasets(dm, type, billCode);
   } catch (const PrintError& e) {
     if (e.message() == kMsgBillMissing)
       ui::ShowError(kMsgBillMissing);

@@ -16,8 +16,8 @@ QString TfrmImPortReport::fileFilter() {
   return QStringLiteral("报表格式文件 (*%1)").arg(kTemplateExtension);
 }
 
-TfrmImPortReport::TfrmImPortReport(db::Connection& conn, QWidget* parent)
-    : QDialog(parent), conn_(conn) {
+TfrmImPortReport::TfrmImPortReport(data::AccountSetRef set, QWidget* parent)
+    : QDialog(parent), conn_(set) {
   setObjectName(QStringLiteral("TfrmImPortReport"));
   setWindowTitle(QStringLiteral("导入报表格式"));
   auto* form = new QFormLayout(this);

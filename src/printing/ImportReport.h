@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "engine/db/Database.h"
+#include "engine/data/AccountSetRef.h"
 
 class QLineEdit;
 class QPushButton;
@@ -14,7 +14,7 @@ namespace qm::printing {
 class TfrmImPortReport : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmImPortReport(db::Connection& conn, QWidget* parent = nullptr);
+  explicit TfrmImPortReport(data::AccountSetRef set, QWidget* parent = nullptr);
 
   QLineEdit* edtName() const { return edtName_; }
   QLineEdit* edtFile() const { return edtFile_; }
@@ -31,7 +31,7 @@ class TfrmImPortReport : public QDialog {
   void chooseFile();
   void importClicked();
 
-  db::Connection& conn_;
+  data::AccountSetRef conn_;
   QLineEdit* edtName_;
   QLineEdit* edtFile_;
   QPushButton* btnFile_;

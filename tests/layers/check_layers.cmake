@@ -24,9 +24,6 @@ endif()
 # Breaches still being removed by work in progress elsewhere: "file|rule".
 # Empty this list as the work lands; an entry never hides another file.
 set(PENDING
-  "bills/BillGoodsFill.cpp|no raw database access in windows"
-  "printing/BillReport.cpp|no raw database access in windows"
-  "admin/AdminDialogs.cpp|no raw database access in windows"
 )
 
 set(BELOW_APP ui forms masterdata bills finance reports printing admin)

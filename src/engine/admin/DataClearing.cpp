@@ -62,7 +62,7 @@ bool runAlone(db::Connection& conn, const QString& sql, QString* error) {
 
 }  // namespace
 
-ClearResult ClearTables(db::Connection& conn, const std::vector<bool>& ticked, bool keepMasterData,
+ClearResult ClearTables(data::AccountSetRef conn, const std::vector<bool>& ticked, bool keepMasterData,
                         const QString& operatorName) {
   const auto& tables = clearableTables();
   ClearResult result;

@@ -4,6 +4,7 @@
 // on its own (one transaction per table): a table that cannot be emptied is
 // marked failed and the others go on.
 
+#include "engine/data/AccountSetRef.h"
 #include <QString>
 #include <vector>
 
@@ -41,7 +42,7 @@ struct ClearResult {
 // balances become 0, and when YSYFMONEY, SKFKBILL and SZBILL were all
 // emptied, every settlement account's balance becomes 0 (the money those
 // bills moved is gone with them). Writes the log line as `operatorName`.
-ClearResult ClearTables(db::Connection& conn, const std::vector<bool>& ticked, bool keepMasterData,
+ClearResult ClearTables(data::AccountSetRef conn, const std::vector<bool>& ticked, bool keepMasterData,
                         const QString& operatorName);
 
 inline const QString kClearLog = QStringLiteral("执行了数据初始化清除操作");

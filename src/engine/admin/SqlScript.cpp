@@ -4,7 +4,7 @@
 
 namespace qm::admin {
 
-SqlQueryResult RunSqlQuery(db::Connection& conn, const QString& text) {
+SqlQueryResult RunSqlQuery(data::AccountSetRef conn, const QString& text) {
   SqlQueryResult result;
   db::Transaction tx(conn);
   db::Statement st = tx.prepare(text.trimmed());
@@ -31,7 +31,7 @@ QString JoinUpdateLines(const QString& text) {
   return lines.join(u'\n');
 }
 
-int RunSqlUpdate(db::Connection& conn, const QString& text) {
+int RunSqlUpdate(data::AccountSetRef conn, const QString& text) {
   db::Transaction tx(conn);
   db::Statement st = tx.prepare(JoinUpdateLines(text));
   st.execute();

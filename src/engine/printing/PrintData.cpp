@@ -82,13 +82,13 @@ ReportDataset readDataset(db::Connection& conn, const QString& sql,
   return ds;
 }
 
-PrintDatasets loadBillDatasets(db::Connection& conn, const QString& billCode) {
+PrintDatasets loadBillDatasets(data::AccountSetRef conn, const QString& billCode) {
   const auto type = printKindOfBillCode(billCode);
   if (!type) throw PrintError(QStringLiteral("单据编号“%1”不属于可打印的单据。").arg(billCode));
   return loadBillDatasets(conn, *type, billCode);
 }
 
-PrintDatasets loadBillDatasets(db::Connection& conn, TBillType type, const QString& billCode) {
+PrintDatasets loadBillDatasets(data::AccountSetRef conn, TBillType type, const QString& billCode) {
   const PrintKindInfo& k = printKindInfo(type);
   if (k.source != PrintSource::Bill && k.source != PrintSource::MoneyBill)
     throw PrintError(QStringLiteral("%1 不是单据的打印类型。").arg(printKindName(type)));
@@ -109,7 +109,7 @@ PrintDatasets loadBillDatasets(db::Connection& conn, TBillType type, const QStri
 
 bool canLoadReportDatasets(TBillType type) { return periodQuery(type) != nullptr; }
 
-PrintDatasets loadReportDatasets(db::Connection& conn, TBillType type, const QDate& from,
+PrintDatasets loadReportDatasets(data::AccountSetRef conn, TBillType type, const QDate& from,
                                  const QDate& to) {
   const PrintKindInfo& k = printKindInfo(type);
   const PeriodQuery* pq = periodQuery(type);
@@ -136,7 +136,7 @@ ReportDataset datasetFromRows(const QStringList& columns,
   return ds;
 }
 
-ReportData makeReportData(db::Connection& conn, const Settings& settings, PrintDatasets sets,
+ReportData makeReportData(data::AccountSetRef conn, const Settings& settings, PrintDatasets sets,
                           const QDate& begin, const QDate& end) {
   ReportData d;
   d.master = std::move(sets.master);
@@ -167,7 +167,7 @@ ReportData makeReportData(db::Connection& conn, const Settings& settings, PrintD
   return d;
 }
 
-bool markBillPrinted(db::Connection& conn, TBillType type, const QString& billCode) noexcept {
+bool markBillPrinted(data::AccountSetRef conn, TBillType type, const QString& billCode) noexcept {
   try {
     if (!printKindInfo(type).marksPrinted) return false;
     const char* table = headerTableOf(type);

@@ -4,6 +4,7 @@
 // a report kind's rows for a period. Also the printed mark and the report
 // data (variables) of a run.
 
+#include "engine/data/AccountSetRef.h"
 #include <QDate>
 #include <QString>
 #include <stdexcept>
@@ -44,12 +45,12 @@ struct PrintDatasets {
 // payments: their settlement lines). The kind comes from the code's prefix
 // unless given. Throws PrintError (kMsgBillMissing when there is no such
 // bill; a message when the code is of no printed kind); db::DbError.
-PrintDatasets loadBillDatasets(db::Connection& conn, const QString& billCode);
-PrintDatasets loadBillDatasets(db::Connection& conn, TBillType type, const QString& billCode);
+PrintDatasets loadBillDatasets(data::AccountSetRef conn, const QString& billCode);
+PrintDatasets loadBillDatasets(data::AccountSetRef conn, TBillType type, const QString& billCode);
 
 // The rows of a report kind for a period (both master and detail).
 // Throws PrintError for a kind whose rows only its report page can make.
-PrintDatasets loadReportDatasets(db::Connection& conn, TBillType type, const QDate& from,
+PrintDatasets loadReportDatasets(data::AccountSetRef conn, TBillType type, const QDate& from,
                                  const QDate& to);
 // Whether loadReportDatasets can make the rows of the kind.
 bool canLoadReportDatasets(TBillType type);
@@ -61,11 +62,11 @@ ReportDataset datasetFromRows(const QStringList& columns,
 
 // The variables of a run: SumRow 10, the period, the company, the display
 // formats, GetDepotName through the connection.
-ReportData makeReportData(db::Connection& conn, const Settings& settings, PrintDatasets sets,
+ReportData makeReportData(data::AccountSetRef conn, const Settings& settings, PrintDatasets sets,
                           const QDate& begin = {}, const QDate& end = {});
 
 // Marks the bill as printed (ISPRINT = TRUE) when its kind keeps the mark.
 // Best effort: returns false on any failure and never throws.
-bool markBillPrinted(db::Connection& conn, TBillType type, const QString& billCode) noexcept;
+bool markBillPrinted(data::AccountSetRef conn, TBillType type, const QString& billCode) noexcept;
 
 }  // namespace qm::printing

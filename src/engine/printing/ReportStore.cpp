@@ -16,7 +16,7 @@ int execOne(db::Connection& conn, const QString& sql, const std::vector<db::Valu
 
 }  // namespace
 
-std::vector<ReportEntry> listReports(db::Connection& conn, TBillType type, bool withHidden) {
+std::vector<ReportEntry> listReports(data::AccountSetRef conn, TBillType type, bool withHidden) {
   db::Transaction tx(conn, db::readOnlyOptions(conn));
   db::Statement st =
       tx.prepare(QStringLiteral("SELECT REPORTNAME, ORDERNO, ISVISIBLE, TYPE FROM REPORTS WHERE ") +
@@ -36,7 +36,7 @@ std::vector<ReportEntry> listReports(db::Connection& conn, TBillType type, bool 
   return out;
 }
 
-std::optional<QByteArray> loadReportObject(db::Connection& conn, const QString& name) {
+std::optional<QByteArray> loadReportObject(data::AccountSetRef conn, const QString& name) {
   db::Transaction tx(conn, db::readOnlyOptions(conn));
   db::Statement st = tx.prepare(QStringLiteral("SELECT REPORTOBJ FROM REPORTS WHERE REPORTNAME=?"));
   st.bind(0, name).execute();
@@ -46,12 +46,12 @@ std::optional<QByteArray> loadReportObject(db::Connection& conn, const QString& 
   return out;
 }
 
-bool saveReportObject(db::Connection& conn, const QString& name, const QByteArray& content) {
+bool saveReportObject(data::AccountSetRef conn, const QString& name, const QByteArray& content) {
   return execOne(conn, QStringLiteral("UPDATE REPORTS SET REPORTOBJ=? WHERE REPORTNAME=?"),
                  {content, name}) > 0;
 }
 
-bool reportNameExists(db::Connection& conn, const QString& name) {
+bool reportNameExists(data::AccountSetRef conn, const QString& name) {
   db::Transaction tx(conn, db::readOnlyOptions(conn));
   const db::Value v =
       tx.scalar(QStringLiteral("SELECT FIRST 1 REPORTNAME FROM REPORTS WHERE REPORTNAME=?"),
@@ -60,26 +60,26 @@ bool reportNameExists(db::Connection& conn, const QString& name) {
   return !std::holds_alternative<std::monostate>(v);
 }
 
-void renameReport(db::Connection& conn, const QString& name, const QString& newName) {
+void renameReport(data::AccountSetRef conn, const QString& name, const QString& newName) {
   execOne(conn, QStringLiteral("UPDATE REPORTS SET REPORTNAME=? WHERE REPORTNAME=?"),
           {newName.trimmed(), name});
 }
 
-void setReportOrder(db::Connection& conn, const QString& name, int orderNo) {
+void setReportOrder(data::AccountSetRef conn, const QString& name, int orderNo) {
   execOne(conn, QStringLiteral("UPDATE REPORTS SET ORDERNO=? WHERE REPORTNAME=?"),
           {std::int64_t(orderNo), name});
 }
 
-void setReportVisible(db::Connection& conn, const QString& name, bool visible) {
+void setReportVisible(data::AccountSetRef conn, const QString& name, bool visible) {
   execOne(conn, QStringLiteral("UPDATE REPORTS SET ISVISIBLE=? WHERE REPORTNAME=?"),
           {visible, name});
 }
 
-void deleteReport(db::Connection& conn, const QString& name) {
+void deleteReport(data::AccountSetRef conn, const QString& name) {
   execOne(conn, QStringLiteral("DELETE FROM REPORTS WHERE REPORTNAME=?"), {name});
 }
 
-void insertReport(db::Connection& conn, const QString& name, TBillType type,
+void insertReport(data::AccountSetRef conn, const QString& name, TBillType type,
                   const QByteArray& content, int orderNo) {
   execOne(conn,
           QStringLiteral("INSERT INTO REPORTS (REPORTNAME, ISVISIBLE, REPORTOBJ, ORDERNO, TYPE) "
@@ -87,7 +87,7 @@ void insertReport(db::Connection& conn, const QString& name, TBillType type,
           {name.trimmed(), content, std::int64_t(orderNo), std::int64_t(type)});
 }
 
-QString chooseReportName(db::Connection& conn, TBillType type, const QString& wanted) {
+QString chooseReportName(data::AccountSetRef conn, TBillType type, const QString& wanted) {
   if (!wanted.trimmed().isEmpty()) {
     if (!reportNameExists(conn, wanted))
       throw PrintError(QStringLiteral("报表格式“%1”不存在。").arg(wanted.trimmed()));

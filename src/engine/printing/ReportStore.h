@@ -3,6 +3,7 @@
 // print kind, loading and saving a template's content, and the management
 // commands of the print dialog. Names and numbers are bound as parameters.
 
+#include "engine/data/AccountSetRef.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -22,24 +23,24 @@ struct ReportEntry {
 
 // The templates of a kind by ORDERNO (then name); hidden ones only when
 // `withHidden`. Throws db::DbError.
-std::vector<ReportEntry> listReports(db::Connection& conn, TBillType type, bool withHidden);
+std::vector<ReportEntry> listReports(data::AccountSetRef conn, TBillType type, bool withHidden);
 // The content of a template; nullopt when there is no such name.
-std::optional<QByteArray> loadReportObject(db::Connection& conn, const QString& name);
+std::optional<QByteArray> loadReportObject(data::AccountSetRef conn, const QString& name);
 // Stores the content of an existing template; false when there is none.
-bool saveReportObject(db::Connection& conn, const QString& name, const QByteArray& content);
+bool saveReportObject(data::AccountSetRef conn, const QString& name, const QByteArray& content);
 // True when a template of that name exists (any kind; names are trimmed).
-bool reportNameExists(db::Connection& conn, const QString& name);
+bool reportNameExists(data::AccountSetRef conn, const QString& name);
 // Renames; throws db::DbError (a name in use breaks the key).
-void renameReport(db::Connection& conn, const QString& name, const QString& newName);
-void setReportOrder(db::Connection& conn, const QString& name, int orderNo);
-void setReportVisible(db::Connection& conn, const QString& name, bool visible);
-void deleteReport(db::Connection& conn, const QString& name);
+void renameReport(data::AccountSetRef conn, const QString& name, const QString& newName);
+void setReportOrder(data::AccountSetRef conn, const QString& name, int orderNo);
+void setReportVisible(data::AccountSetRef conn, const QString& name, bool visible);
+void deleteReport(data::AccountSetRef conn, const QString& name);
 // Appends a template: ORDERNO 1, visible. Throws db::DbError.
-void insertReport(db::Connection& conn, const QString& name, TBillType type,
+void insertReport(data::AccountSetRef conn, const QString& name, TBillType type,
                   const QByteArray& content, int orderNo = 1);
 
 // The template to print a kind with: the named one (of any kind), else the
 // first visible one of the kind. Throws PrintError when there is none.
-QString chooseReportName(db::Connection& conn, TBillType type, const QString& wanted = {});
+QString chooseReportName(data::AccountSetRef conn, TBillType type, const QString& wanted = {});
 
 }  // namespace qm::printing
