@@ -24,7 +24,10 @@ AccountSetService::AccountSetService(ServiceOptions options, QObject* parent)
   connect(server_, &QTcpServer::newConnection, this, &AccountSetService::accept);
 }
 
-AccountSetService::~AccountSetService() = default;
+AccountSetService::~AccountSetService() {
+  // The connections go while the list they are kept in still exists.
+  delete server_;
+}
 
 bool AccountSetService::listen(QString* error) {
   const QFileInfo dir(options_.dataDir);
@@ -57,15 +60,46 @@ QString AccountSetService::answer(const QString& commandLine) const {
 
 void AccountSetService::accept() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
-    if (clients_ >= options_.maxClients) {
+    const QHostAddress address = socket->peerAddress();
+    if (!makeRoomFor(address)) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
-    ++clients_;
+    clients_.push_back({socket, address, false});
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this] { --clients_; });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     serve(socket);
+  }
+}
+
+bool AccountSetService::makeRoomFor(const QHostAddress& address) {
+  int fromAddress = 0;
+  for (const Client& c : clients_)
+    if (c.address.isEqual(address)) ++fromAddress;
+  if (fromAddress >= options_.maxClientsPerAddress && !dropOldestWaiting(&address)) return false;
+  if (int(clients_.size()) >= options_.maxClients && !dropOldestWaiting(nullptr)) return false;
+  return true;
+}
+
+bool AccountSetService::dropOldestWaiting(const QHostAddress* address) {
+  for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+    if (it->answered || (address && !it->address.isEqual(*address))) continue;
+    QTcpSocket* socket = it->socket;
+    clients_.erase(it);
+    socket->abort();
+    socket->deleteLater();
+    return true;
+  }
+  return false;
+}
+
+void AccountSetService::forget(QTcpSocket* socket) {
+  for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+    if (it->socket == socket) {
+      clients_.erase(it);
+      return;
+    }
   }
 }
 
@@ -101,6 +135,8 @@ void AccountSetService::serve(QTcpSocket* socket) {
 
 void AccountSetService::reply(QTcpSocket* socket, const QString& line) {
   socket->setProperty(kAnsweredProperty, true);
+  for (Client& c : clients_)
+    if (c.socket == socket) c.answered = true;
   socket->setProperty(kBufferProperty, QVariant());
   socket->write(line.toUtf8() + "\r\n");
   socket->disconnectFromHost();  // after the reply has gone out

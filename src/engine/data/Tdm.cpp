@@ -118,8 +118,9 @@ auto readOnly(db::Connection& conn, F&& work) {
 }  // namespace
 
 bool Tdm::login(const QString& name, const QString& typedPassword) {
-  const std::optional<OperatorIdentity> who =
-      readOnly(*fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
+  // Not read-only: a password found in the clear is replaced by its hash.
+  const std::optional<OperatorIdentity> who = db::inTransaction(
+      *fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
   if (!who) return false;
   curUserName_ = who->userName;
   curUserCode_ = who->userCode;
