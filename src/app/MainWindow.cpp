@@ -18,7 +18,7 @@
 #include "app/PageArea.h"
 #include "app/StartTip.h"
 #include "engine/common/Version.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 namespace qm::ui {
 
@@ -154,6 +154,11 @@ void TfrmMain::CloseMPISheet(QWidget* page) { pages_->CloseMPISheet(page); }
 
 void TfrmMain::closeAllPages() { pages_->closeAllPages(); }
 
+void TfrmMain::showStatus(const QString& text) {
+  constexpr int kStatusMillis = 5000;
+  statusBar()->showMessage(text, kStatusMillis);
+}
+
 bool TfrmMain::runDialog(const QString& className, const data::MenuItem* item) {
   const DialogRunner* run = registry_.dialogRunner(className);
   if (!run) return false;
@@ -213,6 +218,12 @@ void TfrmMain::restart() {
     exitConfirmed_ = true;
     close();
   }
+  QCoreApplication::quit();
+}
+
+void TfrmMain::quitWithoutDialog() {
+  exitConfirmed_ = true;
+  close();
   QCoreApplication::quit();
 }
 

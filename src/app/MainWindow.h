@@ -32,7 +32,7 @@ QString mainWindowCaption(const QString& companyName);
 // The six status panels, filled once at creation.
 QStringList statusPanelTexts(const MainContext& ctx);
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public PageHost {
   Q_OBJECT
  public:
   // Sets the caption and the status bar, builds the menu and applies the
@@ -74,12 +74,21 @@ class TfrmMain : public QMainWindow {
   // ---- status bar ----
   QStringList statusTexts() const;
 
+  // ---- the host of the pages ----
+  QWidget* hostWindow() override { return this; }
+  QWidget* openPage(const QString& className) override { return ShowMPIForm(className); }
+  void closePage(QWidget* page) override { CloseMPISheet(page); }
+  void showStatus(const QString& text) override;
+
   // ---- the end of the run ----
   // "重启软件": runs the exit command (the exit dialog and its choice), then
   // closes the window and leaves the event loop whatever was chosen;
   // restartRequested() tells the start-up to start the fresh copy once the
   // window, the data module and the single-instance lock are gone.
   void restart();
+  // Ends the run at once: no exit dialog, no backup (the screen lock's
+  // "退出系统").
+  void quitWithoutDialog();
   bool restartRequested() const { return restartRequested_; }
   // Starts the program file again with the same arguments, detached.
   static bool startFreshCopy();

@@ -1,37 +1,111 @@
 #include "app/PageRegistry.h"
 
+#include "admin/AdminDialogs.h"
+#include "admin/BackupCommands.h"
 #include "app/AboutDialog.h"
 #include "app/HelpFile.h"
 #include "app/MainWindow.h"
 #include "bills/SalesListPage.h"
 #include "engine/data/Tdm.h"
+#include "finance/MoneyBillListPage.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/ZlBankPage.h"
 #include "masterdata/ZlCkInfoPage.h"
 #include "masterdata/ZlCustomPage.h"
 #include "masterdata/ZlEmployeePage.h"
 #include "masterdata/ZlSpPage.h"
+#include "reports/ReportPage.h"
+#include "reports/ViewStockPage.h"
 
 namespace qm::ui {
+
+namespace {
+// The main window behind the host of a menu command: the registry's
+// commands run only from TfrmMain::runMenuItem.
+TfrmMain& shell(const PageEnv& e) { return static_cast<TfrmMain&>(e.host); }
+
+template <typename Page>
+void reportPage(PageRegistry& r, const char* name) {
+  // Report pages need the data module (frame tests run without).
+  r.page(QString::fromLatin1(name),
+         [](const PageEnv& e) -> QWidget* { return e.ctx.dm ? new Page(e) : nullptr; });
+}
+
+// The stock, movement and bill detail reports, and the stock warning
+// window (shown after start when iShowWarning asks for it).
+void registerReportPages(PageRegistry& r) {
+  reportPage<TfrmViewStock>(r, "TfrmViewStock");
+  reportPage<TfrmInOutSum>(r, "TfrmInOutSum");
+  reportPage<TfrmInOutDetail>(r, "TfrmInOutDetail");
+  reportPage<TfrmInOutDetailByUnit>(r, "TfrmInOutDetailByUnit");
+  reportPage<TfrmSXCHDetail>(r, "TfrmSXCHDetail");
+  reportPage<TfrmSXTHDetail>(r, "TfrmSXTHDetail");
+  reportPage<TfrmCKJHDetail>(r, "TfrmCKJHDetail");
+  reportPage<TfrmCKTHDetail>(r, "TfrmCKTHDetail");
+  reportPage<TfrmSPRKDetail>(r, "TfrmSPRKDetail");
+  reportPage<TfrmSPCKDetail>(r, "TfrmSPCKDetail");
+  reportPage<TfrmKCPDDetail>(r, "TfrmKCPDDetail");
+  reportPage<TfrmCKDBDetail>(r, "TfrmCKDBDetail");
+  r.dialog(QStringLiteral("TfrmShowStockWarning"), [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmShowStockWarning w(*e.ctx.dm, e.host.hostWindow());
+    w.load();
+    w.exec();
+  });
+}
+}  // namespace
 
 PageRegistry PageRegistry::standard() {
   PageRegistry r;
   // ---- commands of the main window ----
-  r.command("mmClose", [](const PageEnv& e) { e.main.closeAllPages(); });
-  r.command("N9", [](const PageEnv& e) { e.main.restart(); });
-  r.command("mmOut", [](const PageEnv& e) { e.main.close(); });
+  r.command("mmClose", [](const PageEnv& e) { shell(e).closeAllPages(); });
+  r.command("N9", [](const PageEnv& e) { shell(e).restart(); });
+  r.command("mmOut", [](const PageEnv& e) { shell(e).close(); });
   r.command("mmHelp", [](const PageEnv&) { openHelp(); });
 
+  // Backup and restore need the data module (frame tests run without).
+  r.command("mmBackup", [](const PageEnv& e) {
+    if (e.ctx.dm) MenuBackup(*e.ctx.dm, e.ctx.appDir);
+  });
+  r.command("mmRest", [](const PageEnv& e) {
+    if (e.ctx.dm) MenuRestore(*e.ctx.dm, e.ctx.appDir);
+  });
+  r.exitBackup([](const MainContext& ctx, const std::function<void(qint64, qint64)>& progress) {
+    ExitBackup(ctx, progress);
+  });
+
   // ---- dialogs ----
+  r.dialog("TfrmSQL", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmSQL sql(*e.ctx.dm, e.host.hostWindow());
+    sql.exec();
+  });
+  r.dialog("TfrmInitSys", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmInitSys clear(*e.ctx.dm, e.host.hostWindow());
+    clear.exec();
+  });
+  r.dialog("TfrmLockSys", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    data::Tdm* dm = e.ctx.dm;
+    TfrmMain* main = &shell(e);
+    TfrmLockSys lock([dm](const QString& typed) { return dm->verifyCurrentPassword(typed); },
+                     [dm, main] {
+                       dm->closeAccountSet();
+                       main->quitWithoutDialog();
+                     },
+                     e.host.hostWindow());
+    lock.exec();
+  });
   r.dialog("TfrmAbout", [](const PageEnv& e) {
-    TfrmAbout about(&e.main);
+    TfrmAbout about(e.host.hostWindow());
     about.exec();
   });
 
   // The dictionaries of the menu: TfrmGroup with the item's list number.
   r.dialog("TfrmGroup", [](const PageEnv& e) {
     if (!e.ctx.dm || !e.item) return;
-    TfrmGroup group(*e.ctx.dm, &e.main);
+    TfrmGroup group(*e.ctx.dm, e.host.hostWindow());
     group.ShowME(e.item->dictionaryList);
   });
 
@@ -54,6 +128,13 @@ PageRegistry PageRegistry::standard() {
   });
   r.page("TfrmZlCkInfo", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlCkInfo(e) : nullptr;
+  });
+  registerReportPages(r);
+  r.page("TfrmSXSK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSXSK(e) : nullptr;
+  });
+  r.page("TfrmJHFK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmJHFK(e) : nullptr;
   });
   // (each page kind adds its line here as it is built)
   return r;

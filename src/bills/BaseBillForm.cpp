@@ -8,11 +8,13 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <optional>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "bills/BillFormInfo.h"
 #include "bills/BillLineGrid.h"
@@ -23,58 +25,49 @@
 #include "forms/base/LookupField.h"
 #include "forms/base/PageRights.h"
 #include "masterdata/EmployeeChooser.h"
+#include "printing/BillReport.h"
 
 namespace qm::ui {
 
-QString exceptionText(const std::exception& e) {
-  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  if (const auto* r = dynamic_cast<const bills::BillRefused*>(&e)) return r->message();
-  return QString::fromUtf8(e.what());
-}
-
-TfrmBaseBillForm::TfrmBaseBillForm(data::Tdm& dm, QWidget* parent)
-    : TfrmBase(parent), dm_(dm), formats_(bills::NumberFormats::fromSettings(dm.settings())) {
+TfrmBaseBillForm::TfrmBaseBillForm(data::Tdm& dm, const BillFormConfig& config, QWidget* parent)
+    : TfrmBase(parent),
+      dm_(dm),
+      formats_(bills::NumberFormats::fromSettings(dm.settings())),
+      config_(config) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(true);
+  setObjectName(config.formName);
   buildLayout();
   resize(kBillFormDefaultWidth, kBillFormDefaultHeight);
+  const QString title = QString::fromUtf8(kindInfo().title);
+  setWindowTitle(title);
+  lbTitle->setText(title);
   ifDel = false;
   FIfsave = false;
   btnAdd->setEnabled(false);
   dDate->setDate(QDate::currentDate());
+  bindCommonFields();
+  connectGrid();
 }
 
 TfrmBaseBillForm::~TfrmBaseBillForm() = default;
 
-// ---- the operations' base behaviour ----
-
-bool TfrmBaseBillForm::AuditBill() {
-  showAudited(true);
-  return true;
+const bills::BillKindInfo& TfrmBaseBillForm::kindInfo() const {
+  return bills::billKindInfo(config_.kind);
 }
 
-bool TfrmBaseBillForm::NewBill() {
-  showAudited(false);
-  FOpt = optNew;
-  return true;
-}
+data::AccountSetHandle TfrmBaseBillForm::accountSet() const { return dm_.accountSet(); }
 
-void TfrmBaseBillForm::AddRecord() { FOpt = optNew; }
-
-void TfrmBaseBillForm::EditRecord(const QString&) {
-  showAudited(false);
-  FOpt = optEdit;
-  btnSave->setEnabled(true);
-}
-
-void TfrmBaseBillForm::ViewRecord(const QString&) {
-  FOpt = optView;
-  strGrid->setViewOnly(true);
-  strGrid->goodsButton()->hide();
-  btnSave->setEnabled(false);
-  btnSH->setEnabled(false);
-  btnAdd->setEnabled(false);
+void TfrmBaseBillForm::connectGrid() {
+  connect(strGrid, &BillLineGrid::cellTyped, this, [this] { recalculate(); });
+  connect(strGrid, &BillLineGrid::lineClicked, this, [this] { recalculate(); });
+  connect(strGrid, &BillLineGrid::goodsRequested, this, &TfrmBaseBillForm::ChooseGoods);
+  connect(strGrid, &BillLineGrid::enterPressed, this, [this](int line, int column) {
+    recalculate();
+    if (column == 1 && FOpt != optView) SearchGoods(line);
+  });
+  connect(edtSN, &QLineEdit::returnPressed, this, &TfrmBaseBillForm::ScanBarcode);
 }
 
 void TfrmBaseBillForm::showForm() {
@@ -168,6 +161,12 @@ void TfrmBaseBillForm::NewCommand() {
   strGrid->setEnabled(true);
 }
 
+void TfrmBaseBillForm::PrintBill() {
+  const auto type = printing::printKindOfBillCode(
+      QString::fromLatin1(bills::billKindInfo(billKind()).prefix));
+  if (type) printing::PrintBillOfForm(dm(), *type, edtCode->text(), this);
+}
+
 void TfrmBaseBillForm::PrintCommand() {
   emit printRequested();
   PrintBill();
@@ -186,7 +185,7 @@ bool TfrmBaseBillForm::DeleteDetailInfo(bills::BillKind kind, const QString& bil
   const int sh = strGrid->lineNumber(line);
   try {
     if (FOpt == optEdit) {
-      bills::DeleteBillLine(dm_.fdCon(), kind, billCode, sh);
+      bills::DeleteBillLine(accountSet(), kind, billCode, sh);
       dm_.WriteLog(QStringLiteral("删除了单据编码为【") + billCode +
                    QStringLiteral("】关联的明细表序号为【") + QString::number(sh) +
                    QStringLiteral("】的数据"));
@@ -194,7 +193,7 @@ bool TfrmBaseBillForm::DeleteDetailInfo(bills::BillKind kind, const QString& bil
     strGrid->removeLine(line);
     return true;
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + exceptionText(e));
+    ShowError(errorText(e, QStringLiteral("删除失败：")));
     return false;
   }
 }

@@ -6,20 +6,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
-#include "forms/base/InputDialogs.h"
 #include "engine/masterdata/Dictionaries.h"
+#include "forms/base/InputDialogs.h"
 #include "masterdata/EditTypeDialog.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
-
-namespace {
-QString failureText(const std::exception& e) {
-  if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  return QString::fromUtf8(e.what());
-}
-}  // namespace
 
 TfrmGroup::TfrmGroup(data::Tdm& dm, QWidget* parent) : TfrmBase(parent), dm_(dm) {
   setObjectName(QStringLiteral("frmGroup"));
@@ -81,11 +75,11 @@ void TfrmGroup::reload() {
   entries_.clear();
   loaded_ = false;
   try {
-    for (const masterdata::DictionaryEntry& e : masterdata::loadDictionary(dm_.fdCon(), type_))
+    for (const masterdata::DictionaryEntry& e : masterdata::loadDictionary(dm_, type_))
       entries_.push_back({e.id, e.text});
     loaded_ = true;
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
   }
   grid_->setRowCount(static_cast<int>(entries_.size()));
   for (int r = 0; r < static_cast<int>(entries_.size()); ++r)
@@ -129,7 +123,7 @@ void TfrmGroup::addEntry() {
     emit editDialogOpened(&dialog);
     dialog.AddRecord();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
   }
 }
 
@@ -148,7 +142,7 @@ void TfrmGroup::editEntry() {
     emit editDialogOpened(&dialog);
     dialog.EditRecord(QString::number(entry.id));
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
   }
 }
 
@@ -157,9 +151,9 @@ void TfrmGroup::deleteEntry() {
   if (r < 0) return;
   if (!AskYesNo(masterdata::kDictionaryAskDelete)) return;
   try {
-    masterdata::deleteDictionaryEntry(dm_.fdCon(), entries_[static_cast<size_t>(r)].id);
+    masterdata::deleteDictionaryEntry(dm_, entries_[static_cast<size_t>(r)].id);
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
   }
   reload();
 }

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/InputDialogs.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -57,12 +57,6 @@ masterdata::SaveContext saveContextOf(const data::Tdm& dm) {
   masterdata::SaveContext ctx;
   ctx.operatorName = dm.CurUserName();
   return ctx;
-}
-
-QString errorText(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
-  if (const auto* md = dynamic_cast<const masterdata::MasterDataError*>(&e)) return md->message();
-  return QString::fromUtf8(e.what());
 }
 
 void fillAutoCode(QCheckBox* box, QLineEdit* code, QWidget* next,

@@ -2,10 +2,11 @@
 
 #include <QToolButton>
 
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
-#include "masterdata/EditCkInfoDialog.h"
 #include "engine/masterdata/Warehouses.h"
+#include "masterdata/EditCkInfoDialog.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -64,7 +65,7 @@ void TfrmZlCkInfo::runDialog(int (*run)(TfrmEditCkInfo&, const QString&), const 
     saved = dialog.savedRecords();
     last = dialog.lastName();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
     return;
   }
   if (result != QDialog::Accepted && saved == 0) return;
@@ -105,17 +106,17 @@ void TfrmZlCkInfo::DelRecord() {
   }
   const QString name = currentName();
   try {
-    if (masterdata::isWarehouseInUse(dm().fdCon(), name)) {
+    if (masterdata::isWarehouseInUse(dm(), name)) {
       ShowWarning(masterdata::kWarehouseInUse);
       return;
     }
     if (!AskYesNo(kAskDelete)) return;
-    if (masterdata::deleteWarehouse(dm().fdCon(), name) == masterdata::DeleteOutcome::InUse) {
+    if (masterdata::deleteWarehouse(dm(), name) == masterdata::DeleteOutcome::InUse) {
       ShowWarning(masterdata::kWarehouseInUse);
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败。错误信息：") + failureText(e));
+    ShowError(QStringLiteral("删除失败。错误信息：") + errorText(e));
     return;
   }
   runGuarded([this] { DBGrid->reload(); });

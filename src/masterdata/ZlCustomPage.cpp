@@ -2,10 +2,11 @@
 
 #include <memory>
 
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
-#include "masterdata/EditCustomDialog.h"
 #include "engine/masterdata/TradingUnits.h"
+#include "masterdata/EditCustomDialog.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -85,18 +86,18 @@ void TfrmZlCustom::DelRecord() {
   }
   const QString code = currentCode();
   try {
-    if (masterdata::isTradingUnitInUse(dm().fdCon(), code)) {
+    if (masterdata::isTradingUnitInUse(dm(), code)) {
       ShowWarning(masterdata::kTradingUnitInUse);
       return;
     }
     if (!AskYesNo(kAskDelete)) return;
     // Tested again with the delete: a bill may have been saved meanwhile.
-    if (masterdata::deleteTradingUnit(dm().fdCon(), code) == masterdata::DeleteOutcome::InUse) {
+    if (masterdata::deleteTradingUnit(dm(), code) == masterdata::DeleteOutcome::InUse) {
       ShowWarning(masterdata::kTradingUnitInUse);
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败。错误信息：") + failureText(e));
+    ShowError(QStringLiteral("删除失败。错误信息：") + errorText(e));
     return;
   }
   runGuarded([this] { DBGrid->reload(); });
@@ -108,9 +109,9 @@ void TfrmZlCustom::generateShortCodes() {
     return;
   }
   try {
-    masterdata::generateTradingUnitShortCodes(dm().fdCon(), shownCodes());
+    masterdata::generateTradingUnitShortCodes(dm(), shownCodes());
   } catch (const std::exception& e) {
-    ShowInfo(QStringLiteral("错误:") + failureText(e));
+    ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
   }
   ShowInfo(QStringLiteral("生成拼音简码成功。刷新后可看到效果"));

@@ -2,10 +2,11 @@
 
 #include <memory>
 
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
-#include "masterdata/EditEmployeeDialog.h"
 #include "engine/masterdata/Employees.h"
+#include "masterdata/EditEmployeeDialog.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -95,9 +96,9 @@ void TfrmZlEmployee::DelRecord() {
   }
   if (!AskYesNo(kAskDelete)) return;
   try {
-    masterdata::deleteEmployee(dm().fdCon(), currentCode());
+    masterdata::deleteEmployee(dm(), currentCode());
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败。错误信息：") + failureText(e));
+    ShowError(QStringLiteral("删除失败。错误信息：") + errorText(e));
     return;
   }
   runGuarded([this] { DBGrid->reload(); });
@@ -109,9 +110,9 @@ void TfrmZlEmployee::generateShortCodes() {
     return;
   }
   try {
-    masterdata::generateEmployeeShortCodes(dm().fdCon(), shownCodes());
+    masterdata::generateEmployeeShortCodes(dm(), shownCodes());
   } catch (const std::exception& e) {
-    ShowInfo(QStringLiteral("错误:") + failureText(e));
+    ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
   }
   ShowInfo(QStringLiteral("生成拼音简码成功。刷新数据后可看到效果"));

@@ -8,13 +8,14 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
+#include "engine/masterdata/Goods.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/ClassDialogs.h"
 #include "masterdata/ClassTreeView.h"
 #include "masterdata/EditSpDialog.h"
-#include "engine/masterdata/Goods.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -201,7 +202,7 @@ void TfrmZlSp::runGoodsDialog(bool adding) {
     result = adding ? dialog.AddRecord() : dialog.EditRecord(DBGrid->currentText("SPCODE"));
     saved = dialog.savedRecords();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
     return;
   }
   if (result == QDialog::Accepted || saved > 0) runGuarded([this] { DBGrid->reload(); });
@@ -226,17 +227,17 @@ void TfrmZlSp::DelRecord() {
   if (!cbxBatch->isChecked()) {
     const QString code = DBGrid->currentText(QStringLiteral("SPCODE"));
     try {
-      if (masterdata::isGoodsInUse(dm().fdCon(), code)) {
+      if (masterdata::isGoodsInUse(dm(), code)) {
         ShowWarning(masterdata::kGoodsInUse);
         return;
       }
       if (!AskYesNo(kAskDelete)) return;
-      if (masterdata::deleteGoods(dm().fdCon(), code) == masterdata::DeleteOutcome::InUse) {
+      if (masterdata::deleteGoods(dm(), code) == masterdata::DeleteOutcome::InUse) {
         ShowWarning(masterdata::kGoodsInUse);
         return;
       }
     } catch (const std::exception& e) {
-      ShowError(failed + failureText(e));
+      ShowError(failed + errorText(e));
       return;
     }
   } else {
@@ -247,10 +248,10 @@ void TfrmZlSp::DelRecord() {
     }
     if (!AskYesNo(kAskDelete)) return;
     try {
-      const masterdata::BatchDeleteResult r = masterdata::deleteGoodsBatch(dm().fdCon(), codes);
+      const masterdata::BatchDeleteResult r = masterdata::deleteGoodsBatch(dm(), codes);
       if (!r.refused.isEmpty()) ShowInfo(masterdata::goodsRefusedMessage(r.refused));
     } catch (const std::exception& e) {
-      ShowError(failed + failureText(e));
+      ShowError(failed + errorText(e));
       return;
     }
   }
@@ -261,9 +262,9 @@ void TfrmZlSp::DelRecord() {
 
 void TfrmZlSp::generateShortCodes() {
   try {
-    masterdata::generateGoodsShortCodes(dm().fdCon(), shownCodes());
+    masterdata::generateGoodsShortCodes(dm(), shownCodes());
   } catch (const std::exception& e) {
-    ShowInfo(QStringLiteral("错误:") + failureText(e));
+    ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
   }
   ShowInfo(QStringLiteral("生成拼音简码成功, 请刷新数据"));
@@ -323,7 +324,7 @@ void TfrmZlSp::runBatch(Command command) {
   const masterdata::BatchScope scope =
       marked ? masterdata::BatchScope::MarkedRows : masterdata::BatchScope::AllRows;
   try {
-    db::Connection& conn = dm().fdCon();
+    data::AccountSetRef conn = dm();
     switch (command) {
       case Command::Stop:
         masterdata::setGoodsInUse(conn, codes, false, scope);
@@ -343,9 +344,9 @@ void TfrmZlSp::runBatch(Command command) {
     }
   } catch (const std::exception& e) {
     if (marked)
-      ShowError(QStringLiteral("修改失败。错误信息：") + failureText(e));
+      ShowError(QStringLiteral("修改失败。错误信息：") + errorText(e));
     else
-      ShowInfo(QStringLiteral("错误:") + failureText(e));
+      ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
   }
   if (marked) {

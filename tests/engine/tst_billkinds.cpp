@@ -111,22 +111,28 @@ class TestBillKinds : public QObject {
   // posts G1 only.
   void lifeOfEachKind_data() {
     QTest::addColumn<BillKind>("kind");
-    QTest::addColumn<QString>("afterAudit");  // 甲仓 G1 as qty@price
+    QTest::addColumn<QString>("afterAudit");       // 甲仓 G1 as qty@price
     QTest::addColumn<QString>("otherAfterAudit");  // 乙仓 G1
-    QTest::addColumn<bool>("moneyGuard");  // un-audit refused while money is booked
-    QTest::newRow("XS sales: out, no cost") << BillKind::XS << "6@9" << "10@9" << true;
-    QTest::newRow("XT sales return: in, no cost") << BillKind::XT << "14@9" << "10@9" << true;
+    QTest::addColumn<bool>("moneyGuard");          // un-audit refused while money is booked
+    QTest::newRow("XS sales: out, no cost") << BillKind::XS << "6@9"
+                                            << "10@9" << true;
+    QTest::newRow("XT sales return: in, no cost") << BillKind::XT << "14@9"
+                                                  << "10@9" << true;
     // (90 + 32) / 14 = 8.714285… with JKPRICE 8 for an empty stock
-    QTest::newRow("JH purchase: in, averaged") << BillKind::JH << "14@8.7143" << "10@9" << true;
+    QTest::newRow("JH purchase: in, averaged") << BillKind::JH << "14@8.7143"
+                                               << "10@9" << true;
     // (90 − 32) / 6
-    QTest::newRow("TH purchase return: out, averaged")
-        << BillKind::TH << "6@9.6667" << "10@9" << true;
-    QTest::newRow("RK stock-in: in, averaged") << BillKind::RK << "14@8.7143" << "10@9" << false;
-    QTest::newRow("CK stock-out: out, no cost") << BillKind::CK << "6@9" << "10@9" << false;
-    QTest::newRow("DB transfer: in at 甲仓 averaged, out of 乙仓")
-        << BillKind::DB << "14@8.7143" << "6@9" << false;
+    QTest::newRow("TH purchase return: out, averaged") << BillKind::TH << "6@9.6667"
+                                                       << "10@9" << true;
+    QTest::newRow("RK stock-in: in, averaged") << BillKind::RK << "14@8.7143"
+                                               << "10@9" << false;
+    QTest::newRow("CK stock-out: out, no cost") << BillKind::CK << "6@9"
+                                                << "10@9" << false;
+    QTest::newRow("DB transfer: in at 甲仓 averaged, out of 乙仓") << BillKind::DB << "14@8.7143"
+                                                                   << "6@9" << false;
     // counted 6 against a book of 10: −4
-    QTest::newRow("PD stocktake: the difference") << BillKind::PD << "6@9" << "10@9" << false;
+    QTest::newRow("PD stocktake: the difference") << BillKind::PD << "6@9"
+                                                  << "10@9" << false;
   }
   void lifeOfEachKind() {
     QFETCH(BillKind, kind);
@@ -183,8 +189,8 @@ class TestBillKinds : public QObject {
     QCOMPARE(level(stock(f.c(), "甲仓")), afterAudit);
 
     // ---- un-audit: refused while a receipt or payment line refers to it ----
-    f.c().executeImmediate("INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE) VALUES ('SK.1', 1, '" +
-                           code + "')");
+    f.c().executeImmediate(
+        "INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE) VALUES ('SK.1', 1, '" + code + "')");
     const AuditResult guarded = UnauditBill(f.c(), kind, code, kCtx);
     if (moneyGuard) {
       QCOMPARE(guarded.status, AuditStatus::RefusedByMoneyBill);
@@ -246,22 +252,48 @@ class TestBillKinds : public QObject {
     // The stale amount of the sales form: price 1e12, quantity 100 gave
     // 1e14; quantity 1000 made it 1e15, beyond the column, and the amount
     // stayed.
-    QTest::newRow("stale amount past the range")
-        << BillKind::XS << "1000000000000" << "1000" << "1000000000000" << "100000000000000"
-        << "第1行：金额超出范围。";
-    QTest::newRow("amount that is not price × qty")
-        << BillKind::XS << "10" << "3" << "" << "999" << "第1行：金额与单价、数量不符。";
+    QTest::newRow("stale amount past the range") << BillKind::XS << "1000000000000"
+                                                 << "1000"
+                                                 << "1000000000000"
+                                                 << "100000000000000"
+                                                 << "第1行：金额超出范围。";
+    QTest::newRow("amount that is not price × qty") << BillKind::XS << "10"
+                                                    << "3"
+                                                    << ""
+                                                    << "999"
+                                                    << "第1行：金额与单价、数量不符。";
     QTest::newRow("discounted price that is not price × discount")
-        << BillKind::JH << "10" << "3" << "7" << "21" << "第1行：折后价与单价、折扣不符。";
-    QTest::newRow("12 columns: amount that is not price × qty")
-        << BillKind::RK << "10" << "3" << "" << "31" << "第1行：金额与单价、数量不符。";
-    QTest::newRow("12 columns: past the range")
-        << BillKind::TH << "1000000000000" << "1000" << "" << "1" << "第1行：金额超出范围。";
+        << BillKind::JH << "10"
+        << "3"
+        << "7"
+        << "21"
+        << "第1行：折后价与单价、折扣不符。";
+    QTest::newRow("12 columns: amount that is not price × qty") << BillKind::RK << "10"
+                                                                << "3"
+                                                                << ""
+                                                                << "31"
+                                                                << "第1行：金额与单价、数量不符。";
+    QTest::newRow("12 columns: past the range") << BillKind::TH << "1000000000000"
+                                                << "1000"
+                                                << ""
+                                                << "1"
+                                                << "第1行：金额超出范围。";
     // A typed amount gives the price: 25 for 2 is 12.50 each.
-    QTest::newRow("typed amount") << BillKind::XS << "12.5" << "2" << "12.5" << "25" << "";
-    QTest::newRow("typed amount, price rounded")
-        << BillKind::CK << "3.33" << "3" << "" << "10" << "";
-    QTest::newRow("as computed") << BillKind::XT << "15" << "2" << "" << "" << "";
+    QTest::newRow("typed amount") << BillKind::XS << "12.5"
+                                  << "2"
+                                  << "12.5"
+                                  << "25"
+                                  << "";
+    QTest::newRow("typed amount, price rounded") << BillKind::CK << "3.33"
+                                                 << "3"
+                                                 << ""
+                                                 << "10"
+                                                 << "";
+    QTest::newRow("as computed") << BillKind::XT << "15"
+                                 << "2"
+                                 << ""
+                                 << ""
+                                 << "";
   }
   void saveRefusesWhatTheArithmeticDoesNotGive() {
     QFETCH(BillKind, kind);

@@ -53,7 +53,8 @@ class TestBillLists : public QObject {
       QVERIFY2(header.count(c.field), qPrintable(d.pageClass + ": " + c.field));
       QVERIFY2(seen.insert(c.field).second, qPrintable(d.pageClass + " twice: " + c.field));
       QVERIFY(!c.title.isEmpty());
-      if (c.sum) QVERIFY2(data::columnFormat(c.field) != data::ColumnFormat::None, qPrintable(c.field));
+      if (c.sum)
+        QVERIFY2(data::columnFormat(c.field) != data::ColumnFormat::None, qPrintable(c.field));
     }
     for (const BillListColumn& c : d.detailColumns)
       QVERIFY2(lines.count(c.field), qPrintable(d.pageClass + " lines: " + c.field));
@@ -73,20 +74,34 @@ class TestBillLists : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("title");  // empty: the page does not show it
     QTest::addColumn<bool>("sum");
-    QTest::newRow("sales customer") << BillKind::XS << "CUSNAME" << "客户名称" << false;
-    QTest::newRow("sales not received") << BillKind::XS << "NOGET" << "未收金额" << true;
-    QTest::newRow("return received back") << BillKind::XT << "GETEDMONEY" << "已退金额" << true;
-    QTest::newRow("return has no discount") << BillKind::XT << "YHMONEY" << "" << false;
-    QTest::newRow("return freight") << BillKind::XT << "WLMONEY" << "物流费用" << true;
-    QTest::newRow("purchase supplier") << BillKind::JH << "CUSNAME" << "供应商" << false;
-    QTest::newRow("purchase payable") << BillKind::JH << "YSMONEY" << "应付金额" << true;
-    QTest::newRow("purchase has no kind column") << BillKind::JH << "BILLTYPE" << "" << false;
-    QTest::newRow("purchase return warehouse") << BillKind::TH << "CKNAME" << "退货仓库" << false;
-    QTest::newRow("stock-in type") << BillKind::RK << "INOUTTYPE" << "入库类型" << false;
-    QTest::newRow("stock-out warehouse") << BillKind::CK << "CKNAME" << "出货仓库" << false;
-    QTest::newRow("transfer from") << BillKind::DB << "OUTCK" << "调出仓库" << false;
-    QTest::newRow("stocktake warehouse") << BillKind::PD << "CKNAME" << "盘点仓库" << false;
-    QTest::newRow("stocktake has no amount") << BillKind::PD << "BILLMONEY" << "" << false;
+    QTest::newRow("sales customer") << BillKind::XS << "CUSNAME"
+                                    << "客户名称" << false;
+    QTest::newRow("sales not received") << BillKind::XS << "NOGET"
+                                        << "未收金额" << true;
+    QTest::newRow("return received back") << BillKind::XT << "GETEDMONEY"
+                                          << "已退金额" << true;
+    QTest::newRow("return has no discount") << BillKind::XT << "YHMONEY"
+                                            << "" << false;
+    QTest::newRow("return freight") << BillKind::XT << "WLMONEY"
+                                    << "物流费用" << true;
+    QTest::newRow("purchase supplier") << BillKind::JH << "CUSNAME"
+                                       << "供应商" << false;
+    QTest::newRow("purchase payable") << BillKind::JH << "YSMONEY"
+                                      << "应付金额" << true;
+    QTest::newRow("purchase has no kind column") << BillKind::JH << "BILLTYPE"
+                                                 << "" << false;
+    QTest::newRow("purchase return warehouse") << BillKind::TH << "CKNAME"
+                                               << "退货仓库" << false;
+    QTest::newRow("stock-in type") << BillKind::RK << "INOUTTYPE"
+                                   << "入库类型" << false;
+    QTest::newRow("stock-out warehouse") << BillKind::CK << "CKNAME"
+                                         << "出货仓库" << false;
+    QTest::newRow("transfer from") << BillKind::DB << "OUTCK"
+                                   << "调出仓库" << false;
+    QTest::newRow("stocktake warehouse") << BillKind::PD << "CKNAME"
+                                         << "盘点仓库" << false;
+    QTest::newRow("stocktake has no amount") << BillKind::PD << "BILLMONEY"
+                                             << "" << false;
   }
   void titlesOfThePages() {
     QFETCH(BillKind, kind);

@@ -192,6 +192,40 @@ class TestCliBills : public QObject {
         << QStringList{"bill 2, line 0, kind: 未知的单据类型",
                        "bill 3, line 0, colour: 未知的字段"};
     QTest::newRow("not JSON") << QByteArray("[{\"kind\": ") << QStringList{"JSON"};
+    // Numbers: out of range is said so, more than four decimals are refused
+    // (not rounded), exponents that leave more than four decimals too.
+    QTest::newRow("numbers out of range or too precise")
+        << QByteArray(R"([{"kind": "JH", "handler": "张三", "unit": "S1", "warehouse": "总仓",
+            "lines": [{"goods": "G1", "qty": 1000000000000000, "price": 8},
+                      {"goods": "G1", "qty": 1, "price": "8.12345"},
+                      {"goods": "G1", "qty": 1e-5, "price": 8},
+                      {"goods": "G1", "qty": 1, "price": 1e20}]}])")
+        << QStringList{"bill 1, line 1, qty: 超出范围 / out of range: 1000000000000000",
+                       "bill 1, line 2, price: 小数多于四位 / more than 4 decimals: 8.12345",
+                       "bill 1, line 3, qty: 小数多于四位 / more than 4 decimals: 1e-5",
+                       "bill 1, line 4, price: 超出范围 / out of range: 1e20"};
+    QTest::newRow("an amount past the range")
+        << QByteArray(
+               R"([{"kind": "CK", "handler": "张三", "inouttype": "报损", "warehouse": "总仓",
+            "lines": [{"goods": "G1", "qty": 1000, "price": 1000000000000}]}])")
+        << QStringList{"bill 1, line 1, amount: 金额超出范围 / the amount is out of range"};
+    QTest::newRow("discount below zero")
+        << QByteArray(R"([{"kind": "JH", "handler": "张三", "unit": "S1", "warehouse": "总仓",
+            "discount": -1, "lines": [{"goods": "G1", "qty": 1, "price": 8}]}])")
+        << QStringList{"bill 1, line 0, discount: 优惠金额不能小于零。"};
+    QTest::newRow("discount above the amount")
+        << QByteArray(R"([{"kind": "XS", "handler": "张三", "unit": "C1", "warehouse": "总仓",
+            "discount": "12.01", "lines": [{"goods": "G1", "qty": 1}]}])")
+        << QStringList{"bill 1, line 0, discount: 优惠金额不能大于单据金额。"};
+    const QByteArray longNote(501, 'x');
+    QTest::newRow("texts longer than their columns")
+        << QByteArray(
+               R"([{"kind": "RK", "handler": "张三", "inouttype": "赠送", "warehouse": "总仓",
+            "note": ")" +
+               longNote + R"(", "lines": [{"goods": "G1", "qty": 1, "note": ")" +
+               QByteArray(1001, 'y') + R"("}]}])")
+        << QStringList{"bill 1, line 0, note: 摘要说明的长度不能超过500个字符。",
+                       "bill 1, line 1, note: 第1行：备注的长度不能超过1000个字符。"};
   }
   void faultyFilesWriteNothing() {
     const QString kCounts =
@@ -207,6 +241,29 @@ class TestCliBills : public QObject {
     for (const QString& f : faults) QVERIFY2(r.err.contains(f), qPrintable(r.err));
     const QString after = query(kCounts);
     QCOMPARE(after, before);
+  }
+
+  // Exponents are read when they give an exact value: 1e1 pieces at 2.5e0.
+  void exactExponentsAreRead() {
+    const QString f = file("exp.json", R"([{"kind": "RK", "handler": "张三", "inouttype": "赠送",
+        "warehouse": "分仓", "lines": [{"goods": "G2", "qty": 1e1, "price": 2.5E0},
+                                       {"goods": "G2", "qty": "1,000", "price": 0.00125e2}]}])");
+    const Run r = cli({"bill", "save", set_, f});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QString code = r.out.trimmed();
+    QCOMPARE(query("SELECT SPQTY, SPPRICE, SPMONEY FROM RKBILL_2 WHERE BILLCODE = '" + code +
+                   "' ORDER BY SH"),
+             QString("SPQTY\tSPPRICE\tSPMONEY\n10\t2.5\t25\n1000\t0.125\t125\n"));
+    QCOMPARE(cli({"exec", set_, "DELETE FROM RKBILL_2 WHERE BILLCODE = '" + code + "'"}).status, 0);
+    QCOMPARE(cli({"exec", set_, "DELETE FROM RKBILL WHERE BILLCODE = '" + code + "'"}).status, 0);
+  }
+
+  // A file that never ends is refused before it fills the memory.
+  void endlessFileIsRefused() {
+    if (!QFile::exists("/dev/zero")) QSKIP("no /dev/zero here");
+    const Run r = cli({"bill", "save", set_, "/dev/zero"});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("the file is larger than 16 MB"), qPrintable(r.err));
   }
 
   void helpInBothLanguages() {

@@ -1,5 +1,6 @@
 #include "BillFile.h"
 
+#include <QRegularExpression>
 #include <set>
 
 #include "engine/bills/BillChecks.h"
@@ -17,6 +18,81 @@ QString FileFault::text() const {
 namespace {
 
 const QString kNotANumber = QStringLiteral("不是数字 / not a number: %1");
+const QString kOutOfRange = QStringLiteral("超出范围 / out of range: %1");
+const QString kTooManyDecimals = QStringLiteral("小数多于四位 / more than 4 decimals: %1");
+const QString kAmountOutOfRange = QStringLiteral("金额超出范围 / the amount is out of range");
+const QString kTotalOutOfRange =
+    QStringLiteral("单据金额超出范围 / the bill's total is out of range");
+
+enum class NumberFault { None, NotANumber, OutOfRange, TooManyDecimals };
+
+// A number as the file writes it, read exactly: a JSON number (exponents
+// included, "1e2", "2.5E-3") or a string holding one ("1,234.50" and a
+// currency sign too, as the grid reads them; other text is not a number). A value that needs more
+// than four decimals is refused, not rounded; one past the range of the money columns is out of
+// range.
+std::optional<Money> exactNumber(const QString& in, NumberFault* fault) {
+  *fault = NumberFault::None;
+  const QString text = in.trimmed();
+  static const QRegularExpression plain(
+      QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?$"));
+  QRegularExpressionMatch m = plain.match(text);
+  if (!m.hasMatch()) {
+    // Thousands separators and a currency sign, as the grid reads them.
+    QString bare = text;
+    for (const QChar sign : {QChar(0xFFE5), QChar(0x00A5), QChar(u'$')}) bare.remove(sign);
+    static const QRegularExpression separators(QStringLiteral("(?<=[0-9]),(?=[0-9])"));
+    bare.remove(separators);
+    m = plain.match(bare);
+    if (!m.hasMatch()) {
+      *fault = NumberFault::NotANumber;
+      return std::nullopt;
+    }
+  }
+  QString digits = m.captured(2) + m.captured(3);
+  if (digits.isEmpty()) {
+    *fault = NumberFault::NotANumber;
+    return std::nullopt;
+  }
+  // value = digits × 10^-places
+  bool ok = true;
+  const qlonglong exponent = m.captured(4).isEmpty() ? 0 : m.captured(4).toLongLong(&ok);
+  if (!ok || exponent > 100 || exponent < -100) {
+    // Such exponents are nonsense for an amount: zero digits aside, far
+    // out of range or far past four decimals.
+    *fault = exponent > 0 ? NumberFault::OutOfRange : NumberFault::TooManyDecimals;
+    if (QString(digits).remove(QLatin1Char('0')).isEmpty()) {
+      *fault = NumberFault::None;
+      return Money();
+    }
+    return std::nullopt;
+  }
+  int places = m.captured(3).size() - static_cast<int>(exponent);
+  while (places > 0 && digits.endsWith(QLatin1Char('0'))) {
+    digits.chop(1);
+    --places;
+  }
+  if (places > Money::kDecimals) {
+    *fault = NumberFault::TooManyDecimals;
+    return std::nullopt;
+  }
+  if (places < 0) {
+    digits += QString(-places, QLatin1Char('0'));
+    places = 0;
+  }
+  if (digits.size() <= places)
+    digits = QString(places + 1 - digits.size(), QLatin1Char('0')) + digits;
+  while (digits.startsWith(QLatin1Char('0')) && digits.size() > places + 1) digits.remove(0, 1);
+  if (digits.size() - places > 18) {
+    *fault = NumberFault::OutOfRange;
+    return std::nullopt;
+  }
+  const QString normal = m.captured(1) + digits.left(digits.size() - places) +
+                         (places ? QStringLiteral(".") + digits.right(places) : QString());
+  std::optional<Money> v = Money::parse(normal);
+  if (!v) *fault = NumberFault::OutOfRange;
+  return v;
+}
 const QString kNotAText = QStringLiteral("应为文字 / must be a text");
 
 // The file's name of a column the checks report.
@@ -27,7 +103,8 @@ QString fieldOfColumn(const QString& column, BillKind kind) {
       {"OUTCK", "from"},          {"SPCODE", "goods"},     {"SPNAME", "goods"},
       {"SPPRICE", "price"},       {"SPQTY", "qty"},        {"JK", "discount"},
       {"JKPRICE", "price"},       {"SPMONEY", "amount"},   {"SPSYSQTY", "goods"},
-      {"SPPDQTY", "qty"}};
+      {"SPPDQTY", "qty"},         {"YHMONEY", "discount"}, {"BILLNOTE", "note"},
+      {"SPNOTE", "note"},         {"CUSNAME", "unit"}};
   if (kind == BillKind::PD && column == QLatin1String("SPQTY")) return QStringLiteral("qty");
   for (const auto& [c, f] : map)
     if (column == QLatin1String(c)) return QString::fromLatin1(f);
@@ -81,8 +158,9 @@ class BillReader {
       return std::nullopt;
     }
     if (v->type == JsonValue::Type::String && v->text.trimmed().isEmpty()) return std::nullopt;
-    const std::optional<Money> m = Money::parse(v->text);
-    if (!m) fault(line, QString::fromLatin1(key), kNotANumber.arg(v->text));
+    QString why;
+    const std::optional<Money> m = readFileNumber(v->text, &why);
+    if (!m) fault(line, QString::fromLatin1(key), why);
     return m;
   }
 
@@ -163,8 +241,12 @@ class BillReader {
       for (size_t j = 0; j < lines->items.size(); ++j)
         b.lines.push_back(readLine(h, static_cast<int>(j) + 1, lines->items[j]));
 
-    recalcTotals(b, o_.formats);
-    if (info.hasDiscountAmount) setDiscountAmount(b, h.yhMoney, o_.formats);
+    try {
+      recalcTotals(b, o_.formats);
+      if (info.hasDiscountAmount) setDiscountAmount(b, h.yhMoney, o_.formats);
+    } catch (const MoneyError&) {
+      fault(0, QStringLiteral("lines"), kTotalOutOfRange);
+    }
 
     // The checks of the form (the code is not the file's to give). A line
     // the file already got wrong, or whose goods are unknown, is reported
@@ -238,7 +320,7 @@ class BillReader {
                 QStringLiteral("盘点单只有数量 / a stocktake line has only qty"));
       l.spPdQty = qty;
       l.spQty.reset();
-      recalcLine(l, h.kind, o_.formats, false);
+      compute(l, h.kind, n, false);
       return l;
     }
     if (jk && layout != LineLayout::Trading)
@@ -251,12 +333,45 @@ class BillReader {
       l.jkPrice = l.spPrice;
     }
     l.spMoney = amount;
-    recalcLine(l, h.kind, o_.formats, amount.has_value());
+    compute(l, h.kind, n, amount.has_value());
     return l;
+  }
+
+  // The line as the form computes it; a product past the range is the
+  // line's fault (its amount left as given, so that the line is not
+  // reported again as incomplete).
+  void compute(BillLine& l, BillKind kind, int n, bool amountTyped) {
+    BillLine computed = l;
+    try {
+      recalcLine(computed, kind, o_.formats, amountTyped);
+      (void)computed.spInMoney();
+      l = computed;
+    } catch (const MoneyError&) {
+      fault(n, QStringLiteral("amount"), kAmountOutOfRange);
+    }
   }
 };
 
 }  // namespace
+
+std::optional<Money> readFileNumber(const QString& text, QString* fault) {
+  NumberFault why = NumberFault::None;
+  const std::optional<Money> m = exactNumber(text, &why);
+  switch (why) {
+    case NumberFault::None:
+      break;
+    case NumberFault::NotANumber:
+      *fault = kNotANumber.arg(text);
+      break;
+    case NumberFault::OutOfRange:
+      *fault = kOutOfRange.arg(text);
+      break;
+    case NumberFault::TooManyDecimals:
+      *fault = kTooManyDecimals.arg(text);
+      break;
+  }
+  return m;
+}
 
 BillFileResult readBillFile(db::Transaction& tx, const JsonValue& doc, const BillFileOptions& o) {
   BillFileResult r;

@@ -45,6 +45,12 @@ struct BillFileOptions {
   bills::LineFillSettings fill;
 };
 
+// A number of a file (a JSON number or a string), read exactly: exponents
+// are taken when the value is exact; more than four decimals, a value past
+// the range of the money columns or text that is no number give nullopt and
+// the fault's text ("超出范围 / out of range: 1e20").
+std::optional<Money> readFileNumber(const QString& text, QString* fault);
+
 // Reads the bills and runs every check (bills::CheckBillInput) in `tx`.
 BillFileResult readBillFile(db::Transaction& tx, const JsonValue& doc, const BillFileOptions& o);
 

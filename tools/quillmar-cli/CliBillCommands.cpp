@@ -21,6 +21,9 @@ using namespace qm::bills;
 
 namespace {
 
+// A file of bills is text: thousands of bills fit in far less.
+constexpr qint64 kMaxBillFileBytes = 16 * 1024 * 1024;
+
 const QString kBillUsage = QStringLiteral(
     "save NAME FILE.json | audit NAME CODE... | unaudit NAME CODE... [--operator NAME]");
 
@@ -74,8 +77,13 @@ QString billHelp() {
       "  审核时才影响已收付金额、结算帐户或预收付余额 / only the audit moves\n"
       "  settled amounts, account balances or prepayment balances.\n"
       "\n"
-      "  数字可写作 JSON 数字或字符串，按四位小数精确读取。\n"
-      "  Numbers may be JSON numbers or strings and are read exactly (4 decimals).\n"
+      "  数字可写作 JSON 数字（可带指数，如 1e2）或字符串，按原值精确读取；\n"
+      "  多于四位小数或超出金额范围的数字会被拒绝（不会四舍五入）。\n"
+      "  Numbers may be JSON numbers (exponents such as 1e2 included) or strings and\n"
+      "  are read exactly: a number needing more than 4 decimals, or beyond the\n"
+      "  range of the amounts, is refused, never rounded. Texts longer than their\n"
+      "  column and a discount below 0 or above the bill's amount are refused too.\n"
+      "  文件最大 16 MB / the file may hold at most 16 MB.\n"
       "\n"
       "bill audit / unaudit 审核或去审单据（与单据列表相同：只从未审核/已审核状态\n"
       "  改变，并按规则过账库存；SK./FK. 单据移动已收付金额、帐户或预收付余额）。\n"
@@ -127,9 +135,16 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
   if (!file.open(QIODevice::ReadOnly))
     throw CliError{
         QStringLiteral("无法读取文件 / cannot read %1: %2").arg(args[1], file.errorString())};
+  // Read no more than a file of bills can hold: a device or a runaway file
+  // is refused before it fills the memory.
+  const QByteArray bytes = file.read(kMaxBillFileBytes + 1);
+  if (bytes.size() > kMaxBillFileBytes)
+    throw CliError{QStringLiteral("文件太大（最多 %1 MB）/ the file is larger than %1 MB: %2")
+                       .arg(kMaxBillFileBytes / (1024 * 1024))
+                       .arg(args[1])};
   JsonValue doc;
   QString error;
-  if (!parseJson(QString::fromUtf8(file.readAll()), &doc, &error)) throw CliError{error};
+  if (!parseJson(QString::fromUtf8(bytes), &doc, &error)) throw CliError{error};
 
   auto conn = openAccountSetConnection(ctx, args[0]);
   const Settings settings = settingsOf(ctx);
@@ -166,46 +181,59 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
   std::vector<FileFault> faults;
   std::vector<QString> codes;
   std::vector<QString> warnings;
-  db::inTransaction(*conn, [&](db::Transaction& tx) {
-    faults.clear();
+  // The save refuses what the checks let through only if they missed
+  // something; the whole file then stays unsaved, as for any fault.
+  struct Refused {};
+  try {
+    db::inTransaction(*conn, [&](db::Transaction& tx) {
+      faults.clear();
+      codes.clear();
+      warnings.clear();
+      BillFileResult r;
+      if (!stockDoc.items.empty() || moneyItems.empty() || doc.type != JsonValue::Type::Array) {
+        r = readBillFile(tx, stockDoc, o);
+        for (FileFault f : r.faults) {
+          f.bill = placeOf(f.bill);
+          faults.push_back(f);
+        }
+      }
+      MoneyBillFileResult m;
+      for (const auto& [place, item] : moneyItems) readMoneyBill(tx, place, *item, o.formats, m);
+      faults.insert(faults.end(), m.faults.begin(), m.faults.end());
+      std::stable_sort(faults.begin(), faults.end(),
+                       [](const FileFault& a, const FileFault& b) { return a.bill < b.bill; });
+      if (!faults.empty()) return;
+      // Saved in file order, so that the codes follow the file.
+      size_t nextStock = 0, nextMoney = 0;
+      while (nextStock < r.bills.size() || nextMoney < m.bills.size()) {
+        const int stockAt = nextStock < r.bills.size() ? placeOf(static_cast<int>(nextStock) + 1)
+                                                       : std::numeric_limits<int>::max();
+        const int moneyAt = nextMoney < m.bills.size() ? moneyItems[nextMoney].first
+                                                       : std::numeric_limits<int>::max();
+        if (moneyAt < stockAt) {
+          codes.push_back(finance::SaveNewMoneyBill(tx, m.bills[nextMoney++], bctx));
+          continue;
+        }
+        Bill& b = r.bills[nextStock++];
+        if (settings.iStockTip)
+          for (const StockShortage& s : stockShortages(tx, b))
+            warnings.push_back(
+                QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前出库数量"
+                               "大于该商品的库存数量 / exceeds the stock")
+                    .arg(stockAt)
+                    .arg(s.line)
+                    .arg(s.spCode));
+        try {
+          codes.push_back(SaveNewBill(tx, b, bctx));
+        } catch (const BillRefused& refused) {
+          faults.push_back({stockAt, 0, QStringLiteral("bill"), refused.message()});
+          throw Refused{};
+        }
+      }
+    });
+  } catch (const Refused&) {
     codes.clear();
-    warnings.clear();
-    BillFileResult r;
-    if (!stockDoc.items.empty() || moneyItems.empty() || doc.type != JsonValue::Type::Array) {
-      r = readBillFile(tx, stockDoc, o);
-      for (FileFault f : r.faults) {
-        f.bill = placeOf(f.bill);
-        faults.push_back(f);
-      }
-    }
-    MoneyBillFileResult m;
-    for (const auto& [place, item] : moneyItems) readMoneyBill(tx, place, *item, o.formats, m);
-    faults.insert(faults.end(), m.faults.begin(), m.faults.end());
-    std::stable_sort(faults.begin(), faults.end(),
-                     [](const FileFault& a, const FileFault& b) { return a.bill < b.bill; });
-    if (!faults.empty()) return;
-    // Saved in file order, so that the codes follow the file.
-    size_t nextStock = 0, nextMoney = 0;
-    while (nextStock < r.bills.size() || nextMoney < m.bills.size()) {
-      const int stockAt = nextStock < r.bills.size() ? placeOf(static_cast<int>(nextStock) + 1)
-                                                     : std::numeric_limits<int>::max();
-      const int moneyAt = nextMoney < m.bills.size() ? moneyItems[nextMoney].first
-                                                     : std::numeric_limits<int>::max();
-      if (moneyAt < stockAt) {
-        codes.push_back(finance::SaveNewMoneyBill(tx, m.bills[nextMoney++], bctx));
-        continue;
-      }
-      Bill& b = r.bills[nextStock++];
-      if (settings.iStockTip)
-        for (const StockShortage& s : stockShortages(tx, b))
-          warnings.push_back(QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前出库数量"
-                                            "大于该商品的库存数量 / exceeds the stock")
-                                 .arg(stockAt)
-                                 .arg(s.line)
-                                 .arg(s.spCode));
-      codes.push_back(SaveNewBill(tx, b, bctx));
-    }
-  });
+  }
   if (!faults.empty()) {
     for (const FileFault& f : faults) ctx.err << f.text() << '\n';
     ctx.err
@@ -235,11 +263,11 @@ int billAudit(Context& ctx, QStringList args, const QString& opOption, bool audi
       continue;
     }
     try {
-      const AuditResult r =
-          moneyKind ? (audit ? finance::AuditMoneyBill(*conn, *moneyKind, code, bctx)
-                             : finance::UnauditMoneyBill(*conn, *moneyKind, code, bctx))
-          : audit   ? AuditBill(*conn, *kind, code, bctx, AuditOrigin::ListPage)
-                    : UnauditBill(*conn, *kind, code, bctx);
+      const AuditResult r = moneyKind
+                                ? (audit ? finance::AuditMoneyBill(*conn, *moneyKind, code, bctx)
+                                         : finance::UnauditMoneyBill(*conn, *moneyKind, code, bctx))
+                            : audit ? AuditBill(*conn, *kind, code, bctx, AuditOrigin::ListPage)
+                                    : UnauditBill(*conn, *kind, code, bctx);
       if (r.ok()) {
         ctx.out << code << ": "
                 << (audit ? QStringLiteral("审核成功") : QStringLiteral("去审成功。")) << '\n';

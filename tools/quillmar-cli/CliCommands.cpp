@@ -11,6 +11,7 @@
 #include "engine/data/ReadOnlyQuery.h"
 #include "engine/db/Database.h"
 #include "engine/db/Environment.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::cli {
 
@@ -33,7 +34,8 @@ QString helpText() {
       "$XDG_DATA_HOME/quillmar。\n"
       "The program folder is --appdir DIR, else $QUILLMAR_HOME, else the executable's "
       "folder when writable, else $XDG_DATA_HOME/quillmar.\n"
-      "单据命令的详细说明 / details of the bill commands: quillmar-cli bill --help\n");
+      "单据命令的详细说明 / details of the bill commands: quillmar-cli bill --help\n"
+      "报表命令的详细说明 / details of the report command: quillmar-cli report --help\n");
   return s;
 }
 
@@ -138,9 +140,7 @@ int cmdQuery(Context& ctx, const QStringList& args) {
   if (const QString why = data::readOnlyQueryRefusal(args[1]); !why.isEmpty())
     throw CliError{why};
   auto conn = openAccountSet(ctx, args[0]);
-  db::TxOptions ro = conn->defaultTxOptions();
-  ro.readOnly = true;
-  db::Transaction tx(*conn, ro);
+  db::Transaction tx(*conn, db::readOnlyOptions(*conn));
   db::Statement st = tx.prepare(args[1]);
   if (!st.isSelect()) throw CliError{QStringLiteral("只能执行查询语句（SELECT）。")};
   st.execute();
@@ -186,6 +186,9 @@ void registerBuiltins() {
                      return cmdQuery(ctx, a);
                    }});
   registerBillCommands();
+  registerAdminCommands();
+  registerReportCommands();
+  registerPrintCommands();
 }
 
 }  // namespace

@@ -55,5 +55,11 @@ QString escapeTsvField(QString s);
 
 // The bill commands (bill, exec, stock), CliBillCommands.cpp.
 void registerBillCommands();
+// backup and restore, CliAdminCommands.cpp.
+void registerAdminCommands();
+// The report command (report), CliReportCommands.cpp.
+void registerReportCommands();
+// The print commands (print, print-templates), CliPrintCommands.cpp.
+void registerPrintCommands();
 
 }  // namespace qm::cli

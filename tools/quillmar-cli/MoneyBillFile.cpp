@@ -40,7 +40,8 @@ class MoneyBillReader {
     h.billMan = text(obj, "handler");
     h.billNote = text(obj, "note");
     h.cusCode = text(obj, "unit");
-    if (!h.cusCode.isEmpty()) h.cusName = lookup("SELECT CUSNAME FROM ZLCUSTOM WHERE CUSCODE = ?", h.cusCode);
+    if (!h.cusCode.isEmpty())
+      h.cusName = lookup("SELECT CUSNAME FROM ZLCUSTOM WHERE CUSCODE = ?", h.cusCode);
     h.bankCode = text(obj, "account");
     if (!h.bankCode.isEmpty())
       h.bankName = lookup("SELECT BANKNAME FROM ZLBANK WHERE BANKCODE = ?", h.bankCode);
@@ -48,7 +49,8 @@ class MoneyBillReader {
       if (p->type == JsonValue::Type::Bool)
         h.ysyf = p->boolean;
       else
-        fault(0, QStringLiteral("prepaid"), QStringLiteral("应为 true 或 false / must be true or false"));
+        fault(0, QStringLiteral("prepaid"),
+              QStringLiteral("应为 true 或 false / must be true or false"));
     }
 
     const JsonValue* lines = obj.member(QStringLiteral("lines"));
@@ -79,12 +81,13 @@ class MoneyBillReader {
       if (c.field == MoneyBillField::BillCode || isReported(c.line)) continue;
       // A line whose bill is not offered lacks the bill's amounts: its own
       // fault says why.
-      if (c.line > 0 && std::find(notOffered.begin(), notOffered.end(), c.line) != notOffered.end() &&
+      if (c.line > 0 &&
+          std::find(notOffered.begin(), notOffered.end(), c.line) != notOffered.end() &&
           c.message == kMsgMoneyLinesIncomplete)
         continue;
       fault(c.line,
             c.field == MoneyBillField::Lines && c.line == 0 ? QStringLiteral("lines")
-                                                             : fieldOfColumn(c.column),
+                                                            : fieldOfColumn(c.column),
             c.message);
     }
     for (const MoneyBillFault& c : offered)
@@ -146,15 +149,14 @@ class MoneyBillReader {
       l.busBillType = settledKindText(h.kind, settledKindOfCode(h.kind, l.busBillCode));
     const JsonValue* a = obj.member(QStringLiteral("amount"));
     l.amount.reset();
-    if (!a || a->isNull() ||
-        (a->type == JsonValue::Type::String && a->text.trimmed().isEmpty())) {
+    if (!a || a->isNull() || (a->type == JsonValue::Type::String && a->text.trimmed().isEmpty())) {
       fault(n, QStringLiteral("amount"), QStringLiteral("缺少金额 / the amount is missing"));
     } else if (a->type != JsonValue::Type::Number && a->type != JsonValue::Type::String) {
       fault(n, QStringLiteral("amount"), QStringLiteral("不是数字 / not a number: ?"));
-    } else if (const std::optional<Money> m = Money::parse(a->text)) {
-      l.amount = *m;
     } else {
-      fault(n, QStringLiteral("amount"), QStringLiteral("不是数字 / not a number: %1").arg(a->text));
+      QString why;
+      l.amount = readFileNumber(a->text, &why);
+      if (!l.amount) fault(n, QStringLiteral("amount"), why);
     }
     return l;
   }

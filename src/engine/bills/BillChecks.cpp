@@ -1,7 +1,10 @@
 #include "engine/bills/BillChecks.h"
 
 #include <QSet>
+#include <stdexcept>
 
+#include "engine/bills/BillTables.h"
+#include "engine/data/Schema.h"
 #include "engine/data/StockChecks.h"
 #include "engine/db/Database.h"
 
@@ -39,6 +42,69 @@ QString firstBlankCell(const BillLine& l, LineLayout layout) {
       break;
   }
   return {};
+}
+
+// The texts a bill takes from the operator, with their captions.
+const std::pair<const char*, const char*> kTextColumns[] = {{"MYBILLCODE", "自定义单号"},
+                                                            {"BILLMAN", "经手人"},
+                                                            {"CUSCODE", "往来单位编码"},
+                                                            {"CUSNAME", "往来单位名称"},
+                                                            {"CUSADDR", "联系地址"},
+                                                            {"CUSPHONE", "联系电话"},
+                                                            {"CUSMAN", "联系人"},
+                                                            {"CKNAME", "仓库"},
+                                                            {"INCK", "调入仓库"},
+                                                            {"OUTCK", "调出仓库"},
+                                                            {"INOUTTYPE", "出入库类型"},
+                                                            {"SHTYPE", "送货方式"},
+                                                            {"MONEYTYPE", "结算方式"},
+                                                            {"CARNO", "送货车号"},
+                                                            {"DBILLCODE", "订单号"},
+                                                            {"FPCODE", "发票号码"},
+                                                            {"BILLNOTE", "摘要说明"},
+                                                            {"SPCODE", "商品编码"},
+                                                            {"SPNAME", "商品名称"},
+                                                            {"SPKG", "规格型号"},
+                                                            {"SPDW", "单位"},
+                                                            {"SPSN", "条形码"},
+                                                            {"SPPINPAI", "品牌"},
+                                                            {"SPCOLOR", "颜色"},
+                                                            {"SPNOTE", "备注"}};
+
+const data::Table& tableNamed(const char* name) {
+  for (const data::Table& t : data::accountSetTables())
+    if (t.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return t;
+  throw std::logic_error("bill checks: no such table");
+}
+
+// Each text longer than its column holds: every one of the header, the
+// first of each line.
+void textLengthFaults(const Bill& bill, std::vector<BillFault>& faults) {
+  const BillKindInfo& info = billKindInfo(bill.header.kind);
+  auto check = [&](const data::Table& table, const detail::ColumnValues& values, int sh,
+                   BillField field) {
+    for (const auto& [column, caption] : kTextColumns) {
+      for (const auto& [name, value] : values) {
+        if (qstrcmp(name, column) != 0) continue;
+        const QString* text = std::get_if<QString>(&value);
+        const data::Column* c = table.column(QString::fromLatin1(column));
+        if (!text || !c || c->width <= 0 || text->size() <= c->width) break;
+        const QString limit = QStringLiteral("%1的长度不能超过%2个字符。")
+                                  .arg(QString::fromUtf8(caption))
+                                  .arg(c->width);
+        faults.push_back({field, sh, QString::fromLatin1(column),
+                          sh > 0 ? QStringLiteral("第%1行：").arg(sh) + limit : limit});
+        if (sh > 0) return;
+        break;
+      }
+    }
+  };
+  check(tableNamed(info.headerTable), detail::headerValuesForInsert(bill.header, {}, {}), 0,
+        BillField::HeaderText);
+  const data::Table& lineTable = tableNamed(info.lineTable);
+  for (const BillLine& l : bill.lines)
+    if (l.isFilled())
+      check(lineTable, detail::lineValues(bill.header.kind, {}, l), l.sh, BillField::Lines);
 }
 
 }  // namespace
@@ -83,6 +149,14 @@ std::vector<BillFault> checkBillForm(const Bill& bill) {
     if (!cell.isEmpty()) faults.push_back({BillField::Lines, l.sh, cell, incomplete});
   }
   if (!anyFilled) faults.push_back({BillField::Lines, 0, QStringLiteral("SPCODE"), incomplete});
+
+  if (info.hasDiscountAmount) {
+    if (h.yhMoney.isNegative())
+      faults.push_back(headerFault(BillField::Discount, "YHMONEY", kMsgDiscountNegative));
+    else if (h.yhMoney > h.billMoney)
+      faults.push_back(headerFault(BillField::Discount, "YHMONEY", kMsgDiscountOverAmount));
+  }
+  textLengthFaults(bill, faults);
   return faults;
 }
 

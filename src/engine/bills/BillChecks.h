@@ -33,6 +33,8 @@ enum class BillField {
   OutWarehouse,  // cbbOutStock (DB; also "调出与调入仓库不能相同")
   Lines,         // the grid as a whole: incomplete line or no line at all
   Goods,         // column 1 of a line: unknown or stopped goods
+  Discount,      // edtYhMoney: below zero or above the bill's amount
+  HeaderText,    // a text of the header longer than its column (column says which)
 };
 
 struct BillFault {
@@ -55,6 +57,8 @@ inline const QString kMsgOutWarehouseBlank = QStringLiteral("请选择调出仓�
 inline const QString kMsgSameWarehouse = QStringLiteral("调出与调入仓库不能相同");
 inline const QString kMsgLinesIncomplete =
     QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息");
+inline const QString kMsgDiscountNegative = QStringLiteral("优惠金额不能小于零。");
+inline const QString kMsgDiscountOverAmount = QStringLiteral("优惠金额不能大于单据金额。");
 inline const QString kMsgStocktakeIncomplete =
     QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息");
 
@@ -63,7 +67,11 @@ inline const QString kMsgStocktakeIncomplete =
 // blank: Trading name, price, qty, JK, JKPRICE, amount; Simple name, price,
 // qty, amount; Stocktake name, book qty, counted qty, difference. Each
 // incomplete line is one fault (line = its SH, column = the first blank
-// cell); no filled line at all is one fault with line 0.
+// cell); no filled line at all is one fault with line 0. Then the discount
+// amount of the kinds that have one (not below zero, not above the bill's
+// amount: the totals must be computed), and every text longer than its
+// column holds ("摘要说明的长度不能超过500个字符。", "第2行：备注的长度…";
+// one fault for the header's each text, one a line).
 std::vector<BillFault> checkBillForm(const Bill& bill);
 
 // checkBillForm, then the facts of the account set: each filled line's goods

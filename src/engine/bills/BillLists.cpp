@@ -103,13 +103,13 @@ std::vector<BillListColumn> stockInColumns(bool in) {
 }
 
 std::vector<BillListColumn> transferColumns() {
-  return {col("BILLCODE", "单据编码"),      col("DDATE", "业务日期"),
-          col("BILLMAN", "经手人"),         col("BILLNOTE", "摘要说明"),
-          col("ISSH", "审核状态"),          col("ISPRINT", "打印状态"),
-          col("OPERMAN", "操作员"),         col("INPUTDATE", "录入时间"),
-          col("LASTDATE", "最后修改时间"),  col("SHMAN", "审核人"),
-          col("MYBILLCODE", "自定义单号"),  col("OUTCK", "调出仓库"),
-          col("INCK", "调入仓库"),          col("BILLMONEY", "单据金额", kSum),
+  return {col("BILLCODE", "单据编码"),     col("DDATE", "业务日期"),
+          col("BILLMAN", "经手人"),        col("BILLNOTE", "摘要说明"),
+          col("ISSH", "审核状态"),         col("ISPRINT", "打印状态"),
+          col("OPERMAN", "操作员"),        col("INPUTDATE", "录入时间"),
+          col("LASTDATE", "最后修改时间"), col("SHMAN", "审核人"),
+          col("MYBILLCODE", "自定义单号"), col("OUTCK", "调出仓库"),
+          col("INCK", "调入仓库"),         col("BILLMONEY", "单据金额", kSum),
           col("BILLQTY", "单据数量", kSum)};
 }
 
@@ -122,10 +122,10 @@ std::vector<BillListColumn> stocktakeColumns() {
 
 // SH, the goods, quantity, price (and discount), amount, note.
 std::vector<BillListColumn> detailColumns(bool discount, bool shVisible, const char* note) {
-  std::vector<BillListColumn> c{col("SH", "序号"),         col("SPCODE", "商品编码"),
-                                col("SPNAME", "商品名称"), col("SPKG", "规格型号"),
-                                col("SPDW", "计量单位"),   col("SPPINPAI", "品牌名称"),
-                                col("SPCOLOR", "颜色"),    col("SPSN", "条形码"),
+  std::vector<BillListColumn> c{col("SH", "序号"),          col("SPCODE", "商品编码"),
+                                col("SPNAME", "商品名称"),  col("SPKG", "规格型号"),
+                                col("SPDW", "计量单位"),    col("SPPINPAI", "品牌名称"),
+                                col("SPCOLOR", "颜色"),     col("SPSN", "条形码"),
                                 col("SPQTY", "数量", kSum), col("SPPRICE", "单价")};
   c.front().hidden = !shVisible;
   if (discount) {
@@ -141,8 +141,8 @@ std::vector<BillListColumn> stocktakeDetailColumns() {
   std::vector<BillListColumn> c = detailColumns(false, true, "备注说明");
   for (const char* gone : {"SPQTY", "SPPRICE", "SPMONEY"}) retitle(c, gone, nullptr);
   const auto note = c.end() - 1;
-  c.insert(note, {col("SPSYSQTY", "系统库存"), col("SPPDQTY", "本次实际库存"),
-                  col("SPQTY", "损溢数量")});
+  c.insert(note,
+           {col("SPSYSQTY", "系统库存"), col("SPPDQTY", "本次实际库存"), col("SPQTY", "损溢数量")});
   return c;
 }
 
@@ -211,18 +211,18 @@ std::vector<BillListDef> makeDefs() {
   const char* const chooseOne = "请选择一张单后点查看。";
   std::vector<BillListDef> all;
 
-  BillListDef xs = def(BillKind::XS, "TfrmSXCH", "销售送货单管理", "mmSXCH", "fdSXCH1",
-                       "BUSBILL_2", "BUSBILL", "SXCH", "btSXCH", "请选择一张销售送货单后点查看。",
-                       "当前没有销售送货单据。");
+  BillListDef xs =
+      def(BillKind::XS, "TfrmSXCH", "销售送货单管理", "mmSXCH", "fdSXCH1", "BUSBILL_2", "BUSBILL",
+          "SXCH", "btSXCH", "请选择一张销售送货单后点查看。", "当前没有销售送货单据。");
   xs.settledOptions = true;
   xs.mainColumns = salesColumns();
   xs.detailColumns = detailColumns(true, false, "备注说明");
   xs.searchFields = salesFields(false);
   all.push_back(xs);
 
-  BillListDef xt = def(BillKind::XT, "TfrmSXTH", "销售退货单管理", "mmSXTH", "fdSXTH",
-                       "BUSBILL_2", "BUSBILL", "SXTH", "btSXTH", "请选择一张退货单后点查看。",
-                       "当前没有退货单据。");
+  BillListDef xt =
+      def(BillKind::XT, "TfrmSXTH", "销售退货单管理", "mmSXTH", "fdSXTH", "BUSBILL_2", "BUSBILL",
+          "SXTH", "btSXTH", "请选择一张退货单后点查看。", "当前没有退货单据。");
   xt.mainColumns = salesReturnColumns();
   xt.detailColumns = detailColumns(false, true, "备注说明");
   xt.searchFields = salesFields(false);
@@ -236,9 +236,9 @@ std::vector<BillListDef> makeDefs() {
   jh.searchFields = salesFields(true);
   all.push_back(jh);
 
-  BillListDef th = def(BillKind::TH, "TfrmCKTH", "采购退货管理", "mmCKTH", "fdCKTH", "BUSBILL_2",
-                       "BUSBILL", "CKTH", "btCKTH", "请选择一张退货单后点查看。",
-                       "当前没有退货单据。");
+  BillListDef th =
+      def(BillKind::TH, "TfrmCKTH", "采购退货管理", "mmCKTH", "fdCKTH", "BUSBILL_2", "BUSBILL",
+          "CKTH", "btCKTH", "请选择一张退货单后点查看。", "当前没有退货单据。");
   th.mainColumns = purchaseReturnColumns();
   th.detailColumns = detailColumns(false, true, "备注");
   th.searchFields = salesFields(true);

@@ -18,6 +18,7 @@
 #include "engine/data/NamedQueries.h"
 #include "engine/data/RowSource.h"
 #include "forms/base/GridRoles.h"
+#include "ui/DisplayFormats.h"
 
 namespace qm::data {
 class Tdm;
@@ -25,13 +26,9 @@ class Tdm;
 
 namespace qm::ui {
 
-struct DisplayFormats {
-  QString money = QStringLiteral("0.00");
-  QString price = QStringLiteral("0.00");
-  QString count = QStringLiteral("0.00");
-  static DisplayFormats of(const Settings& settings);
-  QString of(data::ColumnFormat format) const;
-};
+// A cell as an amount: money as it is, an integer as a whole amount, any
+// other value (or none) 0.
+Money cellMoney(const db::Value& value);
 
 class QueryModel : public QAbstractTableModel {
   Q_OBJECT
