@@ -14,6 +14,7 @@
 #include "engine/common/AppPaths.h"
 #include "engine/common/IniFile.h"
 #include "engine/common/SysSet.h"
+#include "engine/common/SaveSettings.h"
 
 namespace qm::ui {
 
@@ -33,16 +34,13 @@ QLabel* banner(const QString& text, QWidget* parent) {
   return label;
 }
 
-// Writes the keys in order; the first failure is shown and ends the saving.
+// Writes the keys together (one atomic write of the file); a failure is shown
+// and nothing is written.
 bool saveAll(const QString& appDir, const QList<QPair<QString, QString>>& values) {
-  for (const auto& [key, value] : values) {
-    QString error;
-    if (!saveSetting(appDir, key, value, &error)) {
-      ShowError(error);
-      return false;
-    }
-  }
-  return true;
+  QString error;
+  if (saveSettings(appDir, values, &error)) return true;
+  ShowError(error);
+  return false;
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPalette>
+#include <QToolTip>
 #include <QTranslator>
+#include <QWidget>
 
 #include <clocale>
 
@@ -26,6 +29,25 @@ QString chooseChineseFace() {
   }
   return {};
 }
+
+// Hints (tool tips) stay this long on the screen, drawn in a red font.
+constexpr int kHintHidePauseMs = 10000;
+
+// Gives every widget without a duration of its own the program's hint time
+// just before its hint shows.
+class HintDuration : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->toolTipDuration() < 0) w->setToolTipDuration(kHintHidePauseMs);
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -50,6 +72,17 @@ AppSetupResult setupApplication(QApplication& app) {
     result.translationLoaded = true;
   } else {
     delete translator;
+  }
+
+  QPalette hints = QToolTip::palette();
+  hints.setColor(QPalette::ToolTipText, Qt::red);
+  hints.setColor(QPalette::WindowText, Qt::red);
+  QToolTip::setPalette(hints);
+  const QString filterName = QStringLiteral("qmHintDuration");
+  if (!app.findChild<QObject*>(filterName, Qt::FindDirectChildrenOnly)) {
+    auto* filter = new HintDuration(&app);
+    filter->setObjectName(filterName);
+    app.installEventFilter(filter);
   }
 
   result.fontFamily = chooseChineseFace();

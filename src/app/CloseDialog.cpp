@@ -100,9 +100,11 @@ void TfrmClose::onExit() {
   accept();
 }
 
-void TfrmClose::onCancel() {
+void TfrmClose::onCancel() { reject(); }
+
+void TfrmClose::reject() {
   fisClose_ = false;
-  reject();
+  TfrmBase::reject();
 }
 
 void TfrmClose::onBackupExit() {

@@ -26,6 +26,9 @@ class TfrmClose : public TfrmBase {
   bool FisClose() const { return fisClose_; }
   bool backupRan() const { return backupRan_; }
 
+  // Esc (and any other close without a choice) is "X": the program goes on.
+  void reject() override;
+
  private:
   void onExit();
   void onBackupExit();

@@ -16,9 +16,11 @@
 #include "ui/Messages.h"
 #include "app/SelectDB.h"
 #include "engine/common/AppPaths.h"
+#include "engine/common/PrivateDir.h"
 #include "engine/data/AccountSets.h"
 #include "engine/data/DatabaseFiles.h"
 #include "engine/db/Database.h"
+#include "engine/db/Environment.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -41,18 +43,24 @@ QString userTag() {
 
 }  // namespace
 
-SingleInstanceLock::SingleInstanceLock(const QString& name, const QString& dir)
-    : path_(QDir(dir.isEmpty() ? QDir::tempPath() : dir)
-                .filePath(name + u'-' + userTag() + QStringLiteral(".lock"))),
-      lock_(path_) {
+SingleInstanceLock::SingleInstanceLock(const QString& name, const QString& dir) {
+  const QString folder = dir.isEmpty() ? userRuntimeDir(&error_) : dir;
+  if (folder.isEmpty() || (!dir.isEmpty() && !ensurePrivateDir(folder, &error_))) return;
+  path_ = QDir(folder).filePath(name + u'-' + userTag() + QStringLiteral(".lock"));
+  lock_ = std::make_unique<QLockFile>(path_);
   // Held for the whole run, however long: only a lock whose process is gone
   // is taken over.
-  lock_.setStaleLockTime(0);
+  lock_->setStaleLockTime(0);
 }
 
-bool SingleInstanceLock::tryLock() { return lock_.isLocked() || lock_.tryLock(0); }
+bool SingleInstanceLock::tryLock() {
+  if (!lock_) return false;
+  return lock_->isLocked() || lock_->tryLock(0);
+}
 
-void SingleInstanceLock::unlock() { lock_.unlock(); }
+void SingleInstanceLock::unlock() {
+  if (lock_) lock_->unlock();
+}
 
 bool isSmallScreen(const QSize& s) { return s.width() < 1024 || s.height() < 768; }
 
@@ -70,7 +78,10 @@ std::optional<StartContext> prepareRun(const QString& appDirOption) {
     ShowError(QStringLiteral("无法使用程序目录：") + error);
     return std::nullopt;
   }
-  db::initEnvironment();
+  if (!db::prepareEnvironment({}, &error)) {
+    ShowError(error);
+    return std::nullopt;
+  }
 
   StartContext ctx;
   ctx.appDir = AppPaths(appDir).appDir();
@@ -79,6 +90,15 @@ std::optional<StartContext> prepareRun(const QString& appDirOption) {
   ctx.settings = loadSettings(ctx.appDir, &error);
 
   const AppPaths paths(ctx.appDir);
+  // The local catalogue, template and demo serve the local mode only: a
+  // network or cloud start reads the server's catalogue.
+  if (ctx.settings.DBType != int(ConnectionMode::Local)) {
+    if (!paths.createFolders(&error)) {
+      ShowError(QStringLiteral("建立程序目录失败。") + error);
+      return std::nullopt;
+    }
+    return ctx;
+  }
   const bool firstRun = !QFileInfo::exists(paths.catalogPath());
   const bool missingFiles = firstRun || !QFileInfo::exists(paths.templatePath());
   {
@@ -154,6 +174,10 @@ int runProgram(QApplication& app, const QStringList& arguments) {
   setupApplication(app);
 
   SingleInstanceLock instance;
+  if (!instance.error().isEmpty()) {
+    ShowError(instance.error());
+    return 1;
+  }
   if (!instance.tryLock()) {
     // Said on the terminal as well, for a start from a script.
     std::fprintf(stderr, "%s\n", "应用程序已经运行。");

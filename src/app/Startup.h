@@ -33,21 +33,27 @@ inline const QString kDemoAccountSetName = QStringLiteral("演示账套");
 inline const QString kDemoAccountSetNote = QStringLiteral("演示用账套，可随意练习");
 
 // One running copy per machine and user: a lock file named after `name` in
-// `dir` (the system's temporary folder when empty), one per user. The lock
-// of a copy that died is taken over.
+// `dir` (the user's run-time folder, userRuntimeDir(), when empty; never the
+// temporary folder, so that TMPDIR plays no part). The folder must be the
+// user's own (ensurePrivateDir); when it is not, tryLock() fails and error()
+// says why. The lock of a copy that died is taken over.
 class SingleInstanceLock {
  public:
   explicit SingleInstanceLock(const QString& name = QString::fromLatin1(kSingleInstanceName),
                               const QString& dir = {});
-  // Takes the lock without waiting; false when another copy holds it.
+  // Takes the lock without waiting; false when another copy holds it or the
+  // folder cannot be used (then error() is not empty).
   bool tryLock();
   void unlock();
-  bool isLocked() const { return lock_.isLocked(); }
+  bool isLocked() const { return lock_ && lock_->isLocked(); }
   const QString& path() const { return path_; }
+  // Why the lock's folder cannot be used; empty when it can.
+  const QString& error() const { return error_; }
 
  private:
   QString path_;
-  QLockFile lock_;
+  QString error_;
+  std::unique_ptr<QLockFile> lock_;
 };
 
 // Narrower than 1024 or lower than 768 pixels.

@@ -49,6 +49,13 @@ void TfrmZlEmployee::FillSearchFields() {
     addSearchField({f.column, f.caption});
 }
 
+bool TfrmZlEmployee::SearchByField(const TFieldObj& field, const QString& text, bool exact) {
+  // The engine knows the words the boolean state is shown as.
+  return runGuarded([&] {
+    RefreshRecord(masterdata::employeeSearchCondition(field.FEnName.trimmed(), text, exact));
+  });
+}
+
 void TfrmZlEmployee::RefreshRecord(const data::QueryCondition& AWhere) {
   BusyScope busy;
   DBGrid->open(dm(), QStringLiteral("fdZlEmployee"), AWhere);

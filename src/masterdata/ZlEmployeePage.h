@@ -20,6 +20,7 @@ class TfrmZlEmployee : public TfrmClassTreeInfoPage {
   void DelRecord() override;
   void RefreshRecord(const data::QueryCondition& AWhere) override;
   void FillSearchFields() override;
+  bool SearchByField(const TFieldObj& field, const QString& text, bool exact) override;
 
  public slots:
   void generateShortCodes() override;

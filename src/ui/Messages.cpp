@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
+#include <cstdio>
 
 #include "ui/InputBox.h"
 #include "ui/MsgDialog.h"
@@ -81,6 +82,15 @@ WindowMessenger& windows() {
 
 Messenger* installed = nullptr;
 
+// Errors and warnings also go to standard error, one line each: a start
+// without anyone at the screen (or from a script) still leaves its reason.
+void toStandardError(const QString& title, const QString& text) {
+  QString line = text.simplified();
+  if (!title.isEmpty()) line = title + QStringLiteral("：") + line;
+  std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 Messenger& messenger() { return installed ? *installed : windows(); }
@@ -96,10 +106,12 @@ void ShowInfo(const QString& text, const QString& title) {
 }
 
 void ShowWarning(const QString& text, const QString& title) {
+  toStandardError(title, text);
   messenger().message(MessageKind::Warning, text, title);
 }
 
 void ShowError(const QString& text, const QString& title) {
+  toStandardError(title, text);
   messenger().message(MessageKind::Error, text, title);
 }
 

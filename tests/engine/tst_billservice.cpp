@@ -475,6 +475,46 @@ class TestBillService : public QObject {
     QCOMPARE(faultsText(found), faults);
   }
 
+  // Goods stopped after a draft was saved: the draft keeps them and can be
+  // edited and saved again; stopped goods added in the edit are refused, on
+  // this draft as on any other bill.
+  void stoppedGoodsAlreadyOnADraft_data() {
+    QTest::addColumn<BillKind>("kind");
+    QTest::newRow("sales") << BillKind::XS;
+    QTest::newRow("other receipt") << BillKind::RK;
+    QTest::newRow("transfer") << BillKind::DB;
+  }
+  void stoppedGoodsAlreadyOnADraft() {
+    QFETCH(BillKind, kind);
+    Fixture f;
+    for (const char* ck : {"甲仓", "乙仓"})
+      for (const char* sp : {"G1", "G2"}) test::addStockAt(f.c(), ck, sp, "50", "8");
+    Bill b = header(kind);
+    b.lines = {goodsLine(1, "G1", "10", "1"), goodsLine(2, "G2", "5", "1")};
+    const QString code = f.save(b);
+    f.c().executeImmediate("UPDATE ZLSPINFO SET SPSTATE = FALSE WHERE SPCODE IN ('G1', 'G9')");
+    Bill e = *LoadBill(f.c(), kind, code);
+    e.lines[1].spQty = m("2");
+    e.lines.push_back(goodsLine(3, "G9", "1", "1"));
+    recalcBill(e, kCtx.formats);
+    const auto checks = [&](const Bill& bill) {
+      return faultsText(
+          db::inTransaction(f.c(), [&](db::Transaction& tx) { return CheckBillInput(tx, bill); }));
+    };
+    QCOMPARE(checks(e), QString("3|SPCODE|商品【G9】已停用。"));
+    e.lines.pop_back();
+    QCOMPARE(checks(e), QString());
+    SaveEditedBill(f.c(), e, kCtx);
+    // A new bill may not take the stopped goods, and neither may an audited
+    // bill of that code count as a draft.
+    Bill fresh = header(kind);
+    fresh.lines = {goodsLine(1, "G1", "10", "1")};
+    recalcBill(fresh, kCtx.formats);
+    QCOMPARE(checks(fresh), QString("1|SPCODE|商品【G1】已停用。"));
+    QVERIFY(AuditBill(f.c(), kind, code, kCtx).ok());
+    QCOMPARE(checks(e), QString("1|SPCODE|商品【G1】已停用。"));
+  }
+
   void stockShortageQuestion() {
     Fixture f;
     test::addStockAt(f.c(), "甲仓", "G1", "5", "8");

@@ -103,6 +103,12 @@ void TestEmployees::checks_data() {
   QTest::newRow("code exists, change") << true << "E1"
                                        << "乙" << kMale << 1ll << ""
                                        << "";
+  // The name is the handler of bills, which holds 200 characters.
+  QTest::newRow("name as wide as the bills") << false << "E2" << QString(200, QChar(u'乙'))
+                                             << kMale << 1ll << "" << "";
+  QTest::newRow("name wider than the bills")
+      << true << "E1" << QString(201, QChar(u'乙')) << kMale << 1ll
+      << "职员姓名太长，最多只能有200个字符。" << "EMPNAME";
 }
 
 void TestEmployees::checks() {

@@ -191,6 +191,21 @@ void TestGoods::checks_data() {
                                                   << "雪碧"
                                                   << "" << 1ll << ""
                                                   << "";
+  // Code, name and model/size go onto stock rows, which hold 500 characters.
+  const QString wide(500, QChar(u'x')), wider(501, QChar(u'x'));
+  QTest::newRow("code as wide as the stock rows")
+      << false << false << false << false << wide << "雪碧" << "" << 1ll << "" << "";
+  QTest::newRow("code wider than the stock rows")
+      << false << false << false << false << wider << "雪碧" << "" << 1ll
+      << "商品编码太长，最多只能有500个字符。" << "SPCODE";
+  QTest::newRow("automatic code, not checked")
+      << false << false << false << true << wider << "雪碧" << "" << 1ll << "" << "";
+  QTest::newRow("name wider than the stock rows, change")
+      << false << false << true << false << "B1" << wider << "" << 1ll
+      << "商品名称太长，最多只能有500个字符。" << "SPNAME";
+  QTest::newRow("model size wider than the stock rows")
+      << false << false << false << false << "B1" << "雪碧" << wider << 1ll
+      << "规格型号太长，最多只能有500个字符。" << "SPKG";
 }
 
 void TestGoods::checks() {

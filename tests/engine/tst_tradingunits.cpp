@@ -113,6 +113,15 @@ void TestTradingUnits::checks_data() {
   QTest::newRow("same name is fine") << false << "K2"
                                      << "甲" << 1ll << ""
                                      << "";
+  // Code and name are copied into bills, the narrowest of which hold 200.
+  QTest::newRow("code as wide as the bills") << false << QString(200, QChar(u'k')) << "乙" << 1ll
+                                             << "" << "";
+  QTest::newRow("code wider than the bills")
+      << false << QString(201, QChar(u'k')) << "乙" << 1ll << "单位编码太长，最多只能有200个字符。"
+      << "CUSCODE";
+  QTest::newRow("name wider than the bills, change")
+      << true << "K1" << QString(201, QChar(u'甲')) << 1ll
+      << "单位名称太长，最多只能有200个字符。" << "CUSNAME";
 }
 
 void TestTradingUnits::checks() {

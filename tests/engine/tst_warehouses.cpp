@@ -115,6 +115,16 @@ void TestWarehouses::warehouseChecks_data() {
                                        << "王五"
                                        << ""
                                        << "";
+  // The name is copied into bills and stock rows, which hold 200 characters.
+  QTest::newRow("name as wide as the bills") << false << QString(200, QChar(u'库')) << "王五"
+                                             << ""
+                                             << "";
+  QTest::newRow("name wider than the bills")
+      << false << QString(201, QChar(u'库')) << "王五" << "仓库名称太长，最多只能有200个字符。"
+      << "CKNAME";
+  QTest::newRow("name wider than the bills, change")
+      << true << QString(250, QChar(u'a')) << "王五" << "仓库名称太长，最多只能有200个字符。"
+      << "CKNAME";
 }
 
 void TestWarehouses::warehouseChecks() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "app/Application.h"
 
@@ -25,6 +26,35 @@ class TestApplication : public QObject {
     QLocale l;
     QCOMPARE(l.toString(1234567), QString("1,234,567"));
     QCOMPARE(l.decimalPoint(), QString("."));
+  }
+
+  // Hints are drawn red and stay ten seconds.
+  void hintsAreRedAndStayTenSeconds() {
+    qm::ui::setupApplication(*qApp);
+    QWidget w;
+    w.setToolTip("提示文字");
+    w.resize(200, 100);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), w.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&w, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString("提示文字"));
+    QCOMPARE(w.toolTipDuration(), 10000);
+    QWidget* label = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->inherits("QTipLabel") && top->isVisible()) label = top;
+    QVERIFY(label);
+    QCOMPARE(label->palette().color(QPalette::ToolTipText), QColor(Qt::red));
+    QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::red));
+    // A widget with a time of its own keeps it.
+    QWidget own;
+    own.setToolTip("x");
+    own.setToolTipDuration(3000);
+    own.show();
+    QHelpEvent ownHelp(QEvent::ToolTip, QPoint(1, 1), own.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&own, &ownHelp);
+    QCOMPARE(own.toolTipDuration(), 3000);
   }
 };
 

@@ -15,6 +15,7 @@
 #include "engine/data/FieldCaptionStore.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/ColumnSettings.h"
+#include "forms/base/DataGrid.h"
 #include "forms/base/GridRoles.h"
 #include "forms/base/GridSupport.h"
 #include "forms/base/InputDialogs.h"
@@ -90,6 +91,7 @@ class TestColumnSettings : public QObject {
   void renameNeedsASelection();
   void answeringNoChangesNothing();
   void billGridColumnsReshownAt70();
+  void onlyTheDesignedColumnsAreOffered();
 };
 
 void TestColumnSettings::flagsAndLockedPages() {
@@ -279,6 +281,35 @@ void TestColumnSettings::billGridColumnsReshownAt70() {
   QCOMPARE(grid.columnWidth(3), 70);  // whatever it was before
   QCOMPARE(grid.columnWidth(4), 90);  // shown already: unchanged
   QVERIFY(!grid.isColumnHidden(0));
+}
+
+
+// The goods list selects every column of ZLSPINFO; the dialog offers the
+// columns the page designed, and stores captions for those only.
+void TestColumnSettings::onlyTheDesignedColumnsAreOffered() {
+  test::TestDataModule fx;
+  test::addGoods(fx.dm().fdCon(), "A1", "可乐");
+  DataGrid grid;
+  grid.setColumns({{"SPCODE", "商品编码"}, {"SPNAME", "商品名称"}, {"SPDW", "单位"}});
+  grid.open(fx.dm(), QStringLiteral("fdSpInfo"), data::QueryCondition());
+  QVERIFY(grid.model()->columnCount() > 10);  // SELECT *
+  grid.setColumnVisible("SPDW", false);
+  MessageRecorder rec;
+  MessageRecorderGuard guard(rec);
+  TfrmSetCol d(fx.dm());
+  d.prepare(&grid, "ZLSPINFO", true, "frmZlSp");
+  QCOMPARE(itemTexts(d.lView, 1), QStringList({"商品编码", "商品名称", "单位"}));
+  QCOMPARE(itemTexts(d.lView, 2), QStringList({"SPCODE", "SPNAME", "SPDW"}));
+  QCOMPARE(itemChecks(d.lView), QList<bool>({true, true, false}));
+  rec.answerQuestion(true);
+  d.saveSettings();
+  QCOMPARE(captionRows(fx.dm()), 3);
+  QCOMPARE(test::countRows(fx.dm().fdCon(),
+                           "SELECT COUNT(*) FROM SYSFIELDINFO WHERE FFIELDNAME IN ('CLASSID', "
+                           "'SPFIELD1')"),
+           std::int64_t(0));
+  QVERIFY(!grid.isColumnVisible("CLASSID"));
+  QVERIFY(rec.unexpected().isEmpty());
 }
 
 QTEST_MAIN(TestColumnSettings)

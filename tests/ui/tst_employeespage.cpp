@@ -154,6 +154,15 @@ class TestEmployeesPage : public QObject {
                                      << "ZS" << QStringList({"E1"});
     QTest::newRow("sex") << "性别"
                          << "女" << QStringList({"E2"});
+    // The state is a boolean column: the words shown for it are searched.
+    QTest::newRow("state employed") << "职员状态"
+                                    << "在职" << QStringList({"E1", "E2"});
+    QTest::newRow("state left") << "职员状态"
+                                << "离职" << QStringList({"E3"});
+    QTest::newRow("state, part of both words") << "职员状态"
+                                               << "职" << QStringList({"E1", "E2", "E3"});
+    QTest::newRow("state, no such word") << "职员状态"
+                                         << "退休" << QStringList();
   }
   void searchBar() {
     QFETCH(QString, field);
@@ -169,6 +178,7 @@ class TestEmployeesPage : public QObject {
     f.page->edtKey->setText(text);
     f.page->btnSearch->click();
     QCOMPARE(f.shown(), expected);
+    QVERIFY2(f.messages.messageTexts().isEmpty(), qPrintable(f.messages.messageTexts().join("; ")));
   }
 };
 

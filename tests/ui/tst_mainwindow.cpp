@@ -261,6 +261,8 @@ class TestMainWindow : public QObject {
     QTest::addColumn<bool>("ends");
     QTest::newRow("X") << "btnCancel" << false;
     QTest::newRow("直接退出") << "btnExit" << true;
+    // Esc means "X" here as everywhere else: nothing ends.
+    QTest::newRow("Esc") << "Esc" << false;
   }
   void exitDialog() {
     QFETCH(QString, button);
@@ -277,7 +279,10 @@ class TestMainWindow : public QObject {
       for (QPushButton* b : d->findChildren<QPushButton*>()) texts << b->text();
       backupEnabled = d->findChild<QPushButton*>("btnBackup")->isEnabled();
       frameless = d->windowFlags() & Qt::FramelessWindowHint;
-      d->findChild<QPushButton*>(button)->click();
+      if (button == "Esc")
+        QTest::keyClick(d, Qt::Key_Escape);
+      else
+        d->findChild<QPushButton*>(button)->click();
     });
     choose(main, "mmOut");
     QVERIFY(driver.fired());

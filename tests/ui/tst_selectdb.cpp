@@ -191,7 +191,11 @@ class TestSelectDB : public QObject {
     QTest::newRow("template lower case") << "qmsale.fdb" << builtIn;
     QTest::newRow("template upper case") << "QMSALE.FDB" << builtIn;
     QTest::newRow("template mixed case") << "QmSale.Fdb" << builtIn;
-    QTest::newRow("template without extension") << "qmSale" << exists;
+    // The template's and the catalogue's own names, whatever their case.
+    QTest::newRow("template without extension") << "qmSale" << builtIn;
+    QTest::newRow("catalogue") << "Mutildb" << builtIn;
+    // A colon would split the connection string.
+    QTest::newRow("colon") << "总店:2024" << "账套名称不能包含“:”，请重新输入。";
   }
 
   void refusedNames() {

@@ -186,6 +186,28 @@ class TestServerConfig : public QObject {
     QVERIFY(dialog.isVisible());
   }
 
+  // The four keys are written together: a value the file cannot hold (a line
+  // break in the user name) leaves the file as it was, not half saved.
+  void netConfigSavesAllOrNothing() {
+    QTemporaryDir dir;
+    const QString app = AppPaths(dir.path()).appDir();
+    QVERIFY(writeFirstRunValues(app));
+    const QByteArray before = fileBytes(AppPaths(app).iniPath());
+    MessageRecorder rec;
+    MessageRecorderGuard guard(rec);
+    TfrmNetConfig dialog(app);
+    dialog.show();
+    child<QLineEdit>(dialog, "edtIP")->setText("10.1.2.3");
+    child<QLineEdit>(dialog, "edtPort")->setText("3050");
+    child<QLineEdit>(dialog, "edtName")->setText("sa\nx");
+    QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+    QCOMPARE(rec.messages().size(), size_t(1));
+    QCOMPARE(rec.messages()[0].kind, MessageKind::Error);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(fileBytes(AppPaths(app).iniPath()), before);
+    QCOMPARE(stored(app, "ServerIP"), QString("127.0.0.1"));
+  }
+
   void netConfigCancelWritesNothing() {
     QTemporaryDir dir;
     const QString app = AppPaths(dir.path()).appDir();

@@ -10,6 +10,7 @@
 #include "app/SelectDB.h"
 #include "app/Startup.h"
 #include "engine/common/AppPaths.h"
+#include "engine/common/PrivateDir.h"
 #include "engine/data/AccountSets.h"
 #include "engine/data/Connect.h"
 #include "support/TestAccountSet.h"
@@ -20,6 +21,31 @@ using namespace qm::ui;
 Q_DECLARE_METATYPE(qm::ConnectionMode)
 
 namespace {
+
+// Starts the program with its own run-time and temporary folders and reads
+// its standard error until `until` appears (or it ends). The message window
+// stays open then: the copy is ended here.
+QString startAndReadStandardError(const QString& exe, const QStringList& args,
+                                  const QString& runtimeDir, const QString& tmpDir,
+                                  const QString& until) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", runtimeDir);
+  env.insert("TMPDIR", tmpDir);
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  child.setProcessEnvironment(env);
+  child.start(exe, args);
+  if (!child.waitForStarted()) return {};
+  QByteArray said;
+  const QByteArray wanted = until.toUtf8();
+  child.setReadChannel(QProcess::StandardError);
+  while (!said.contains(wanted) && child.waitForReadyRead(60000))
+    said += child.readAllStandardError();
+  child.kill();
+  child.waitForFinished();
+  said += child.readAllStandardError();
+  return QString::fromUtf8(said);
+}
 
 std::vector<data::AccountSetRow> catalogue(const QString& appDir) {
   auto conn = test::attach(AppPaths(appDir).catalogPath());
@@ -64,34 +90,71 @@ class TestStartup : public QObject {
     QVERIFY(other.tryLock());
   }
 
-  // A second quillmar while a copy runs says so and opens nothing else.
+  // The lock lives in the user's run-time folder: another TMPDIR is no way
+  // round it.
+  void lockIsInTheRuntimeFolderWhateverTmpdir() {
+    QTemporaryDir runtime, tmpA, tmpB;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("TMPDIR", QFile::encodeName(tmpA.path()));
+    SingleInstanceLock first;
+    qputenv("TMPDIR", QFile::encodeName(tmpB.path()));
+    SingleInstanceLock second;
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("TMPDIR", oldTmp);
+    QVERIFY(first.error().isEmpty());
+    QCOMPARE(first.path(), second.path());
+    QVERIFY(first.path().startsWith(runtime.filePath("quillmar/")));
+    QVERIFY(first.tryLock());
+    QVERIFY(!second.tryLock());
+    QVERIFY(second.error().isEmpty());
+  }
+
+  // A lock folder prepared by someone else is never used: the copy ends with
+  // the reason, not with "应用程序已经运行。".
+  void lockFolderOfAnotherIsRefused() {
+    QTemporaryDir tmp, elsewhere;
+    const QString place = tmp.filePath("quillmar");
+    QVERIFY(QFile::link(elsewhere.path(), place));
+    SingleInstanceLock lock(QString::fromLatin1(kSingleInstanceName), place);
+    QVERIFY(!lock.tryLock());
+    QVERIFY2(lock.error().contains("符号链接"), qPrintable(lock.error()));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+  }
+
+  // A second quillmar while a copy runs says so and opens nothing else, even
+  // when started with another temporary folder.
   void secondProcessSaysTheProgramRuns() {
     const QString exe = qEnvironmentVariable("QUILLMAR_BINARY_DIR") + "/src/quillmar";
     if (!QFileInfo::exists(exe)) QSKIP("the quillmar program is not built");
-    QTemporaryDir tmp, appDir;
-    // The running copy: this process holds the lock of the child's
-    // temporary folder.
-    SingleInstanceLock running(QString::fromLatin1(kSingleInstanceName), tmp.path());
+    QTemporaryDir runtime, otherTmp, appDir;
+    // The running copy: this process holds the lock in the child's run-time
+    // folder.
+    QString error;
+    QVERIFY2(ensurePrivateDir(runtime.filePath("quillmar"), &error), qPrintable(error));
+    SingleInstanceLock running(QString::fromLatin1(kSingleInstanceName),
+                               runtime.filePath("quillmar"));
     QVERIFY(running.tryLock());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.start(exe, {"--appdir", appDir.path()});
-    QVERIFY(child.waitForStarted());
-    QByteArray said;
-    const QByteArray message = QStringLiteral("应用程序已经运行。").toUtf8();
-    child.setReadChannel(QProcess::StandardError);
-    while (!said.contains(message) && child.waitForReadyRead(60000))
-      said += child.readAllStandardError();
-    // The message box is open now; the copy ends when it is closed.
-    child.kill();
-    child.waitForFinished();
-    QVERIFY2(QString::fromUtf8(said).contains("应用程序已经运行。"), said.constData());
+    const QString said = startAndReadStandardError(
+        exe, {"--appdir", appDir.path()}, runtime.path(), otherTmp.path(), "应用程序已经运行。");
+    QVERIFY2(said.contains("应用程序已经运行。"), qPrintable(said));
     // It never reached the program folder.
     QVERIFY(!QFileInfo::exists(appDir.filePath("SysSet.ini")));
     QVERIFY(!QFileInfo::exists(appDir.filePath("data")));
+  }
+
+  // Without anyone at the screen a failed start still tells why: each error
+  // is one line on standard error as well.
+  void startFailureIsWrittenToStandardError() {
+    const QString exe = qEnvironmentVariable("QUILLMAR_BINARY_DIR") + "/src/quillmar";
+    if (!QFileInfo::exists(exe)) QSKIP("the quillmar program is not built");
+    QTemporaryDir runtime, elsewhere, appDir;
+    QVERIFY(QFile::link(elsewhere.path(), runtime.filePath("quillmar")));
+    const QString said = startAndReadStandardError(exe, {"--appdir", appDir.path()},
+                                                   runtime.path(), runtime.path(), "符号链接");
+    QVERIFY2(said.contains("错误提示：") && said.contains("符号链接"), qPrintable(said));
+    QVERIFY(!said.contains("应用程序已经运行。"));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
   }
 
   void smallScreenWarning_data() {
@@ -145,6 +208,34 @@ class TestStartup : public QObject {
     QVERIFY(data::deleteAccountSet(first->appDir, "演示账套", "586").ok);
     QVERIFY(prepareRun(tmp.path()));
     QCOMPARE(catalogue(tmp.path()).size(), size_t(0));
+    QVERIFY(rec.messages().empty());
+  }
+
+  // A network or cloud program folder gets its folders and settings but no
+  // local catalogue, template or demo account set: nothing would use them.
+  void serverModesBuildNoLocalFiles_data() {
+    QTest::addColumn<int>("dbType");
+    QTest::newRow("network") << 929;
+    QTest::newRow("cloud") << 912;
+  }
+
+  void serverModesBuildNoLocalFiles() {
+    QFETCH(int, dbType);
+    QTemporaryDir tmp;
+    QFile f(tmp.filePath("SysSet.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QString("[SysSet]\nDBType=%1\n").arg(dbType).toUtf8());
+    f.close();
+    const std::optional<StartContext> ctx = prepareRun(tmp.path());
+    QVERIFY(ctx);
+    QCOMPARE(ctx->settings.DBType, dbType);
+    const AppPaths paths(ctx->appDir);
+    QVERIFY(!QFileInfo::exists(paths.catalogPath()));
+    QVERIFY(!QFileInfo::exists(paths.templatePath()));
+    QVERIFY(!QFileInfo::exists(paths.accountSetPath("演示账套")));
+    QVERIFY(QFileInfo(paths.gridDbDir()).isDir());
+    QVERIFY(QFileInfo(paths.backupDir()).isDir());
+    QVERIFY(rec.progressTexts().isEmpty());
     QVERIFY(rec.messages().empty());
   }
 

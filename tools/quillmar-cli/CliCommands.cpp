@@ -8,7 +8,9 @@
 #include "engine/data/AccountSets.h"
 #include "engine/data/DatabaseFiles.h"
 #include "engine/data/Introspection.h"
+#include "engine/data/ReadOnlyQuery.h"
 #include "engine/db/Database.h"
+#include "engine/db/Environment.h"
 #include "engine/db/ReadOnly.h"
 
 namespace qm::cli {
@@ -46,8 +48,8 @@ const Command* findCommand(const QString& name) {
 // Opens the program folder for commands that work on account sets: the
 // folder, the catalogue and the template exist afterwards.
 void prepareFolder(Context& ctx) {
-  db::initEnvironment();
   QString error;
+  if (!db::prepareEnvironment({}, &error)) throw CliError{error};
   if (!data::ensureProgramFolder(ctx.appDir, &error))
     throw CliError{QStringLiteral("无法建立程序目录 %1：%2").arg(ctx.appDir, error)};
 }
@@ -60,7 +62,7 @@ std::unique_ptr<db::Connection> openAccountSetConnection(Context& ctx, const QSt
   AppPaths paths(ctx.appDir);
   QString path = paths.accountSetPath(name.trimmed());
   if (!QFileInfo::exists(path)) throw CliError{QStringLiteral("账套文件不存在：%1").arg(path)};
-  db::initEnvironment();
+  if (!db::prepareEnvironment({}, &why)) throw CliError{why};
   return db::Connection::attach({path});
 }
 
@@ -135,6 +137,8 @@ int cmdSchema(Context& ctx, const QStringList& args) {
 }
 
 int cmdQuery(Context& ctx, const QStringList& args) {
+  if (const QString why = data::readOnlyQueryRefusal(args[1]); !why.isEmpty())
+    throw CliError{why};
   auto conn = openAccountSet(ctx, args[0]);
   db::Transaction tx(*conn, db::readOnlyOptions(*conn));
   db::Statement st = tx.prepare(args[1]);

@@ -23,7 +23,6 @@ namespace {
 
 const QString kUnknown = QStringLiteral("未知的命令。");
 const QString kTooLong = QStringLiteral("命令行太长。");
-const char* const kBufferProperty = "qm_buffer";
 const char* const kAnsweredProperty = "qm_answered";
 
 }  // namespace
@@ -33,7 +32,10 @@ AccountSetService::AccountSetService(ServiceOptions options, QObject* parent)
   connect(server_, &QTcpServer::newConnection, this, &AccountSetService::accept);
 }
 
-AccountSetService::~AccountSetService() = default;
+AccountSetService::~AccountSetService() {
+  // The connections go while the list they are kept in still exists.
+  delete server_;
+}
 
 bool AccountSetService::listen(QString* error) {
   const QFileInfo dir(options_.dataDir);
@@ -64,14 +66,15 @@ QString AccountSetService::answer(const QString& commandLine) const {
 
 void AccountSetService::accept() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
-    if (clients_ >= options_.maxClients) {
+    const QHostAddress address = socket->peerAddress();
+    if (!makeRoomFor(address)) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
-    ++clients_;
+    clients_.push_back({socket, address, false});
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this] { --clients_; });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     serve(socket);
   }
 }
@@ -255,19 +258,46 @@ class ClientSession : public QObject {
 
 }  // namespace
 
+bool AccountSetService::makeRoomFor(const QHostAddress& address) {
+  int fromAddress = 0;
+  for (const Client& c : clients_)
+    if (c.address.isEqual(address)) ++fromAddress;
+  if (fromAddress >= options_.maxClientsPerAddress && !dropOldestWaiting(&address)) return false;
+  if (int(clients_.size()) >= options_.maxClients && !dropOldestWaiting(nullptr)) return false;
+  return true;
+}
+
+bool AccountSetService::dropOldestWaiting(const QHostAddress* address) {
+  for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+    if (it->answered || (address && !it->address.isEqual(*address))) continue;
+    QTcpSocket* socket = it->socket;
+    clients_.erase(it);
+    socket->abort();
+    socket->deleteLater();
+    return true;
+  }
+  return false;
+}
+
+void AccountSetService::forget(QTcpSocket* socket) {
+  for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+    if (it->socket == socket) {
+      clients_.erase(it);
+      return;
+    }
+  }
+}
+
 void AccountSetService::serve(QTcpSocket* socket) {
   new ClientSession(socket, options_, dirReply_, [this, socket] { commandReceived(socket); });
 }
 
 void AccountSetService::commandReceived(QTcpSocket* socket) {
+  // Served from now on: no longer a candidate for making room.
   socket->setProperty(kAnsweredProperty, true);
+  for (Client& c : clients_)
+    if (c.socket == socket) c.answered = true;
 }
 
-void AccountSetService::reply(QTcpSocket* socket, const QString& line) {
-  socket->setProperty(kAnsweredProperty, true);
-  socket->setProperty(kBufferProperty, QVariant());
-  socket->write(line.toUtf8() + "\r\n");
-  socket->disconnectFromHost();  // after the reply has gone out
-}
 
 }  // namespace qm::dbservice

@@ -20,6 +20,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <list>
 
 class QTcpServer;
 class QTcpSocket;
@@ -31,10 +32,16 @@ struct ServiceOptions {
   QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
   quint16 port = 9290;  // 0: any free port
   // A client must have sent its whole command line within this time after
-  // connecting; otherwise the connection is closed without a reply.
-  int commandTimeoutMs = 30000;
+  // connecting; otherwise the connection is closed without a reply. A real
+  // client sends its line at once.
+  int commandTimeoutMs = 5000;
   int maxLineBytes = 4096;  // a longer line is refused with "命令行太长。"
-  int maxClients = 64;      // connections beyond this are closed at once
+  // Connections open at the same time, in all and from one address. When a
+  // new connection would pass a limit, the oldest connection still waiting
+  // for its line (of that address, for the address limit) is closed to make
+  // room: connections that never send anything cannot keep real clients out.
+  int maxClients = 512;
+  int maxClientsPerAddress = 64;
   // The backups of "bak" (and the temporary ones of "DBK"); default the
   // data folder's "Backup/".
   QString backupDir;
@@ -67,9 +74,20 @@ class AccountSetService : public QObject {
   const ServiceOptions& options() const { return options_; }
 
  private:
+  struct Client {
+    QTcpSocket* socket = nullptr;
+    QHostAddress address;
+    bool answered = false;
+  };
+
   void accept();
+  // Makes room for a connection from `address`; false when none can be made.
+  bool makeRoomFor(const QHostAddress& address);
+  // Closes the oldest connection still waiting for its line (from `address`
+  // when given); false when there is none.
+  bool dropOldestWaiting(const QHostAddress* address);
   void serve(QTcpSocket* socket);
-  void reply(QTcpSocket* socket, const QString& line);
+  void forget(QTcpSocket* socket);
   // The client has sent its command line: from then on it is served, no
   // longer waiting (a backup or a download may take long).
   void commandReceived(QTcpSocket* socket);
@@ -77,7 +95,7 @@ class AccountSetService : public QObject {
   ServiceOptions options_;
   QString dirReply_;
   QTcpServer* server_ = nullptr;
-  int clients_ = 0;
+  std::list<Client> clients_;  // in the order they connected
 };
 
 }  // namespace qm::dbservice

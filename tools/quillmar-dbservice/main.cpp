@@ -1,7 +1,7 @@
 // quillmar-dbservice: the account-set service of a server (network and cloud
 // mode), and the administration of the server's data folder.
 //
-//   quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout 30]
+//   quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout 5]
 //                      [--fb HOST/PORT] [--backup DIR]
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant KEY]

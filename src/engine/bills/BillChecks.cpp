@@ -1,5 +1,6 @@
 #include "engine/bills/BillChecks.h"
 
+#include <QSet>
 #include <stdexcept>
 
 #include "engine/bills/BillTables.h"
@@ -163,6 +164,19 @@ std::vector<BillFault> CheckBillInput(db::Transaction& tx, const Bill& bill) {
   std::vector<BillFault> faults = checkBillForm(bill);
   const BillHeader& h = bill.header;
 
+  // Goods stopped after the draft was saved stay on it: only goods the saved
+  // draft does not hold yet must be in use.
+  QSet<QString> onSavedDraft;
+  if (!blank(h.billCode)) {
+    const BillKindInfo& info = billKindInfo(h.kind);
+    db::Statement held = tx.prepare(
+        QStringLiteral("SELECT DISTINCT TRIM(l.SPCODE) FROM %1 l JOIN %2 h "
+                       "ON h.BILLCODE = l.BILLCODE WHERE h.BILLCODE = ? AND h.ISSH = FALSE")
+            .arg(QLatin1String(info.lineTable), QLatin1String(info.headerTable)));
+    held.bind(0, h.billCode.trimmed()).execute();
+    while (held.next()) onSavedDraft.insert(held.text(0));
+  }
+
   auto goods = tx.prepare(QStringLiteral("SELECT SPSTATE FROM ZLSPINFO WHERE SPCODE = ?"));
   for (const BillLine& l : bill.lines) {
     if (!l.isFilled()) continue;
@@ -171,7 +185,7 @@ std::vector<BillFault> CheckBillInput(db::Transaction& tx, const Bill& bill) {
     if (!goods.next())
       faults.push_back({BillField::Goods, l.sh, QStringLiteral("SPCODE"),
                         QStringLiteral("商品【%1】不存在。").arg(code)});
-    else if (!goods.boolean(0))
+    else if (!goods.boolean(0) && !onSavedDraft.contains(code))
       faults.push_back({BillField::Goods, l.sh, QStringLiteral("SPCODE"),
                         QStringLiteral("商品【%1】已停用。").arg(code)});
     goods.close();

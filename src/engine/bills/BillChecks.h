@@ -75,7 +75,9 @@ inline const QString kMsgStocktakeIncomplete =
 std::vector<BillFault> checkBillForm(const Bill& bill);
 
 // checkBillForm, then the facts of the account set: each filled line's goods
-// must exist in ZLSPINFO ("商品【code】不存在。") and be in use ("商品【code】已停用。");
+// must exist in ZLSPINFO ("商品【code】不存在。") and be in use ("商品【code】已停用。"),
+// except goods the saved draft of the same bill code already holds (stopped
+// after the draft was saved: the draft can still be edited and saved);
 // a partner code, when given, must exist in ZLCUSTOM ("往来单位【code】不存在。");
 // each warehouse, when given, in ZLCKINFO ("仓库【name】不存在。"). Throws
 // db::DbError.

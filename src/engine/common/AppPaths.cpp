@@ -64,6 +64,10 @@ bool AppPaths::createFolders(QString* error) const {
   return true;
 }
 
+// The one check of an account-set name for every command that takes one (the
+// program, quillmar-cli, quillmar-dbservice): the name becomes a file name
+// and part of a connection string, and must not name the template or the
+// catalogue.
 bool IsValidAccountSetName(const QString& name, QString* why) {
   constexpr int kMaxChars = 100;
   constexpr int kMaxFileNameBytes = 255;  // NAME_MAX of the usual file systems
@@ -71,7 +75,16 @@ bool IsValidAccountSetName(const QString& name, QString* why) {
   for (const QChar c : name) {
     if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
       return fail(why, QStringLiteral("账套名称不能包含“/”、“\\”或控制字符。"));
+    // The database's connection string reads "host:path": a colon in the
+    // file name would make the rest of the name a server's path.
+    if (c == u':') return fail(why, QStringLiteral("账套名称不能包含“:”。"));
   }
+  // The template and the catalogue are files of the same folder: a command
+  // given one of their names would change every account set made later, or
+  // the list of them.
+  for (const QString& builtIn : {QStringLiteral("qmSale"), QStringLiteral("MUTILDB")})
+    if (name.trimmed().compare(builtIn, Qt::CaseInsensitive) == 0)
+      return fail(why, QStringLiteral("该名称为系统内置账套，不能使用这个名称。"));
   if (name.startsWith(u'.'))  // also "." and ".."
     return fail(why, QStringLiteral("账套名称不能以“.”开头。"));
   if (name.toUcs4().size() > kMaxChars)

@@ -40,10 +40,12 @@ class AppPaths {
   QString appDir_;
 };
 
-// An account-set name becomes a file name: refused when empty, longer than
-// 100 characters or too long for a file name, ".", "..", starting with a
-// dot, or containing "/", "\", NUL or control characters. `why` gets the
-// reason for the operator.
+// An account-set name becomes a file name and part of a connection string:
+// refused when empty, longer than 100 characters or too long for a file
+// name, ".", "..", starting with a dot, containing "/", "\", ":", NUL or
+// control characters, or naming the template or the catalogue ("qmSale",
+// "MUTILDB", any letter case). The one check for every command that takes an
+// account-set name. `why` gets the reason for the operator.
 bool IsValidAccountSetName(const QString& name, QString* why = nullptr);
 
 namespace detail {

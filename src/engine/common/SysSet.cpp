@@ -1,5 +1,7 @@
 #include "engine/common/SysSet.h"
 
+#include "engine/common/SaveSettings.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <type_traits>
@@ -208,9 +210,17 @@ Settings loadSettings(const QString& appDir, QString* error) {
   return readSettings(doc, appDir);
 }
 
-bool saveSetting(const QString& appDir, const QString& key, const QString& value, QString* error) {
+namespace {
+
+// The text to write for `key`, or nullopt (with `error`) when the key is
+// unknown or the value does not suit its type.
+std::optional<QString> settingText(const QString& key, const QString& value,
+                                   const SettingKey** rowOut, QString* error) {
   const SettingKey* row = findSettingKey(key);
-  if (!row) return fail(error, QStringLiteral("未知的配置项：%1").arg(key));
+  if (!row) {
+    fail(error, QStringLiteral("未知的配置项：%1").arg(key));
+    return std::nullopt;
+  }
   const QString text = value.trimmed();
   bool ok = true;
   switch (row->type()) {
@@ -223,10 +233,39 @@ bool saveSetting(const QString& appDir, const QString& key, const QString& value
       ok = text == QLatin1String("0") || text == QLatin1String("1");
       break;
   }
-  if (!ok) return fail(error, QStringLiteral("配置项 %1 的值无效：%2").arg(key, value));
+  if (!ok) {
+    fail(error, QStringLiteral("配置项 %1 的值无效：%2").arg(key, value));
+    return std::nullopt;
+  }
+  *rowOut = row;
+  return row->type() == SettingType::Text ? value : text;
+}
+
+}  // namespace
+
+bool saveSetting(const QString& appDir, const QString& key, const QString& value, QString* error) {
+  return saveSettings(appDir, {{key, value}}, error);
+}
+
+bool saveSettings(const QString& appDir, const QList<QPair<QString, QString>>& values,
+                  QString* error) {
+  std::vector<std::pair<const SettingKey*, QString>> rows;
+  for (const auto& [key, value] : values) {
+    const SettingKey* row = nullptr;
+    const std::optional<QString> text = settingText(key, value, &row, error);
+    if (!text) return false;
+    rows.emplace_back(row, *text);
+  }
   const IniFile ini(iniPath(appDir));
-  return keepPrivate(ini, ini.writeString(QLatin1String(row->section), QLatin1String(row->key),
-                                          row->type() == SettingType::Text ? value : text, error));
+  return keepPrivate(ini, ini.update(
+                              [&](IniDocument& doc) {
+                                for (const auto& [row, text] : rows)
+                                  if (!doc.writeString(QLatin1String(row->section),
+                                                       QLatin1String(row->key), text, error))
+                                    return false;
+                                return true;
+                              },
+                              error));
 }
 
 bool saveSetting(const QString& appDir, const QString& key, int value, QString* error) {

@@ -19,6 +19,8 @@ bool passwordMatches(const QString& typed, const QString& stored) {
   return verifyPassword(t, stored);
 }
 
+// A password stored in the clear (not a hash) matches the same trimmed text
+// once: the hash replaces it in `tx`, which must be able to write.
 std::optional<OperatorIdentity> checkLogin(db::Transaction& tx, const QString& name,
                                            const QString& typedPassword) {
   const QString n = name.trimmed();
@@ -28,9 +30,21 @@ std::optional<OperatorIdentity> checkLogin(db::Transaction& tx, const QString& n
   st.bind(QStringLiteral("sName"), n).execute();
   // Names are not unique: the first operator of that name whose password
   // matches logs in.
-  while (st.next())
-    if (passwordMatches(typedPassword, st.text(1)))
-      return OperatorIdentity{n, st.text(0).trimmed()};
+  while (st.next()) {
+    const QString code = st.text(0);
+    const QString stored = st.text(1);
+    if (passwordMatches(typedPassword, stored)) return OperatorIdentity{n, code.trimmed()};
+    // A password written in the clear (by another tool, or by hand) is
+    // accepted this once and replaced by its hash at once.
+    const QString plain = stored.trimmed();
+    if (!plain.isEmpty() && !isPasswordHash(plain) && plain == typedPassword.trimmed()) {
+      st.close();
+      tx.exec(QStringLiteral("UPDATE ZlUserInfo SET USERPASSWORD = ? "
+                             "WHERE USERCODE = ? AND USERPASSWORD = ?"),
+              {hashPassword(plain), code, stored});
+      return OperatorIdentity{n, code.trimmed()};
+    }
+  }
   return std::nullopt;
 }
 

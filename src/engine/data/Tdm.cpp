@@ -117,7 +117,8 @@ bool Tdm::saveSetting(const QString& key, const QString& value, QString* error) 
 // ---- the current operator ----
 
 bool Tdm::login(const QString& name, const QString& typedPassword) {
-  const std::optional<OperatorIdentity> who = db::inReadOnlyTransaction(
+  // Not read-only: a password found in the clear is replaced by its hash.
+  const std::optional<OperatorIdentity> who = db::inTransaction(
       *fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
   if (!who) return false;
   curUserName_ = who->userName;

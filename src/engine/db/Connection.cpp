@@ -5,6 +5,9 @@
 
 #include "engine/db/FbApi.h"
 
+#include "engine/common/PrivateDir.h"
+#include "engine/db/Environment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,9 +17,6 @@
 #include <algorithm>
 #include <mutex>
 
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 namespace qm::db {
 
@@ -38,26 +38,38 @@ bool ConnectParams::isRemote() const {
   return !port.isEmpty() && !port.contains(u'.');
 }
 
-void initEnvironment(const QString& lockDir) {
-  static std::mutex mutex;
-  static bool done = false;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (done) return;
-  done = true;
-  QString dir = lockDir;
-  if (dir.isEmpty()) dir = qEnvironmentVariable("FIREBIRD_LOCK");
-  if (dir.isEmpty()) {
-#ifdef Q_OS_WIN
-    const QString user = qEnvironmentVariable("USERNAME");
-#else
-    const QString user = QString::number(getuid());
-#endif
-    dir = QDir::tempPath() + QStringLiteral("/quillmar-fb-") + user;
+namespace {
+
+std::mutex environmentMutex;
+bool environmentDone = false;
+QString environmentError;  // why the engine's lock folder cannot be used
+
+}  // namespace
+
+bool prepareEnvironment(const QString& lockDir, QString* error) {
+  std::lock_guard<std::mutex> lock(environmentMutex);
+  if (!environmentDone) {
+    environmentDone = true;
+    QString dir = lockDir;
+    if (dir.isEmpty()) dir = qEnvironmentVariable("FIREBIRD_LOCK");
+    QString why;
+    if (dir.isEmpty()) {
+      const QString runtime = userRuntimeDir(&why);
+      if (!runtime.isEmpty()) dir = runtime + QStringLiteral("/fb");
+    }
+    // The engine writes its lock and trace files there: a folder taken over
+    // by another user (or a link to somewhere else) is never used.
+    if (!dir.isEmpty() && ensurePrivateDir(dir, &why)) {
+      qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+    } else {
+      environmentError = QStringLiteral("数据库引擎的锁文件夹不能使用。") + why;
+    }
   }
-  if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+  if (error) *error = environmentError;
+  return environmentError.isEmpty();
 }
+
+void initEnvironment(const QString& lockDir) { prepareEnvironment(lockDir); }
 
 namespace fb {
 
@@ -97,6 +109,7 @@ namespace {
 // The attachment (or created database) for p. Throws DbError.
 Firebird::IAttachment* open(const ConnectParams& p, bool create, fb::Status& st) {
   const bool remote = p.isRemote();
+  if (QString why; !prepareEnvironment({}, &why)) throw DbError(why);
   if (create && !remote && QFileInfo::exists(p.database))
     throw DbError(QStringLiteral("数据库文件已存在, 不能新建: %1").arg(p.database));
 
@@ -130,7 +143,17 @@ Firebird::IAttachment* open(const ConnectParams& p, bool create, fb::Status& st)
              : provider->attachDatabase(st.get(), path.constData(), length, buffer);
   provider->release();
   dpb->dispose();
-  st.check();
+  if (st.failed()) {
+    DbError e = fb::errorFrom(st.get());
+    // The embedded engine opens a file for one process only: say what that
+    // means for the operator instead of the engine's lock-file text.
+    if (!remote && e.hasGdsCode(isc_already_opened))
+      throw DbError(QStringLiteral("账套正在被本机上的另一个程序使用（例如另一个本软件或 "
+                                   "quillmar-cli），本地模式下同一时间只能由一个程序打开。"
+                                   "要多人或多个程序同时使用账套，请改用网络模式。"),
+                    e.gdsCode(), e.sqlState(), e.gdsCodes());
+    throw e;
+  }
   return att;
 }
 

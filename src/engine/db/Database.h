@@ -106,10 +106,12 @@ class Connection;
 class Transaction;
 
 // Prepares the process for Firebird: points FIREBIRD_LOCK at a folder of the
-// program's own (created when missing) so that an ordinary user can run the
+// user's own (created when missing) so that an ordinary user can run the
 // embedded engine. Call once, before the first attachment; later calls do
-// nothing. When `lockDir` is empty a per-user folder under the system's
-// temporary directory is used.
+// nothing. When `lockDir` is empty, FIREBIRD_LOCK as set or else "fb" in the
+// user's run-time folder is used, never the shared temporary folder; a
+// folder that is not the user's own is refused (prepareEnvironment in
+// Environment.h gives the reason).
 void initEnvironment(const QString& lockDir = {});
 
 class Statement {

@@ -65,6 +65,10 @@ std::optional<InputProblem> checkEmployee(data::AccountSetRef conn, const Employ
     return InputProblem{kEmployeeNameEmpty, QStringLiteral("EMPNAME")};
   if (e.sex.trimmed().isEmpty()) return InputProblem{kEmployeeSexEmpty, QStringLiteral("EMPSEX")};
   if (e.classId <= 0) return InputProblem{kEmployeeClassEmpty, QStringLiteral("CLASSID")};
+  // The name is the handler (BILLMAN) of bills.
+  if (auto p = tooLongForCopies(e.name, {QStringLiteral("EMPNAME"), QStringLiteral("BILLMAN")},
+                                QStringLiteral("职员姓名"), QStringLiteral("EMPNAME")))
+    return p;
   if (mode != EditMode::New || autoCode) return std::nullopt;
   const bool exists = detail::readOnly(conn, [&](db::Transaction& tx) {
     return data::HaveValue(tx, QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), e.code);

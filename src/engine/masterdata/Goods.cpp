@@ -72,6 +72,16 @@ std::optional<InputProblem> checkGoods(data::AccountSetRef conn, const Goods& g,
     return InputProblem{kGoodsCodeEmpty, QStringLiteral("SPCODE")};
   if (g.name.trimmed().isEmpty()) return InputProblem{kGoodsNameEmpty, QStringLiteral("SPNAME")};
   if (g.classId <= 0) return InputProblem{kGoodsClassEmpty, QStringLiteral("CLASSID")};
+  // Code, name, model/size and unit are copied onto bill lines and stock rows.
+  const std::pair<const QString*, const char*> copied[] = {
+      {&g.code, "SPCODE"}, {&g.name, "SPNAME"}, {&g.modelSize, "SPKG"}, {&g.unit, "SPDW"}};
+  const QString captions[] = {QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+                              QStringLiteral("规格型号"), QStringLiteral("计量单位")};
+  for (int i = 0; i < 4; ++i) {
+    if (i == 0 && autoCode) continue;
+    const QString column = QString::fromLatin1(copied[i].second);
+    if (auto p = tooLongForCopies(*copied[i].first, {column}, captions[i], column)) return p;
+  }
   if (mode != EditMode::New) return std::nullopt;
   return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<InputProblem> {
     const QString table = QStringLiteral("ZlSpInfo");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/common/NumberFormats.h"
+#include "engine/data/Schema.h"
 
 namespace qm::masterdata {
 
@@ -52,6 +53,24 @@ data::QueryCondition searchCondition(const std::vector<SearchField>& fields, con
   data::QueryCondition c(QStringLiteral(" WHERE ") + field->column + QStringLiteral(" LIKE :key"));
   c.bind(QStringLiteral("key"), QLatin1Char('%') + key + QLatin1Char('%'));
   return c;
+}
+
+int narrowestTextWidth(const QStringList& columns) {
+  int narrowest = 0;
+  for (const data::Table& t : data::accountSetTables())
+    for (const data::Column& c : t.columns)
+      if (c.type == data::ColumnType::Text && columns.contains(c.name, Qt::CaseInsensitive) &&
+          (narrowest == 0 || c.width < narrowest))
+        narrowest = c.width;
+  return narrowest;
+}
+
+std::optional<InputProblem> tooLongForCopies(const QString& value, const QStringList& columns,
+                                             const QString& caption, const QString& field) {
+  const int width = narrowestTextWidth(columns);
+  if (width <= 0 || value.trimmed().toUcs4().size() <= width) return std::nullopt;
+  return InputProblem{QStringLiteral("%1太长，最多只能有%2个字符。").arg(caption).arg(width), field,
+                      true};
 }
 
 data::QueryCondition onlyInUse(const data::QueryCondition& condition, const QString& stateColumn) {

@@ -116,4 +116,14 @@ data::QueryCondition searchCondition(const std::vector<SearchField>& fields, con
 // `stateColumn` comes from code (SPSTATE, CUSSTATE, …), never from the user.
 data::QueryCondition onlyInUse(const data::QueryCondition& condition, const QString& stateColumn);
 
+// A master-data value is copied into bills, stock rows and reports, some of
+// which keep it in narrower columns than the master table does (a warehouse
+// name: 500 characters in ZLCKINFO, 200 in BUSBILL and STOCKINFO). The
+// narrowest text column named one of `columns` in any account-set table.
+int narrowestTextWidth(const QStringList& columns);
+// InputProblem "<caption>太长，最多只能有N个字符。" on `field` when the trimmed
+// value is longer than narrowestTextWidth(columns) characters.
+std::optional<InputProblem> tooLongForCopies(const QString& value, const QStringList& columns,
+                                             const QString& caption, const QString& field);
+
 }  // namespace qm::masterdata

@@ -66,6 +66,14 @@ std::optional<InputProblem> checkTradingUnit(data::AccountSetRef conn, const Tra
   if (u.name.trimmed().isEmpty())
     return InputProblem{kTradingUnitNameEmpty, QStringLiteral("CUSNAME")};
   if (u.classId <= 0) return InputProblem{kTradingUnitClassEmpty, QStringLiteral("CLASSID")};
+  // Code and name are copied into every bill of the unit.
+  if (!autoCode)
+    if (auto p = tooLongForCopies(u.code, {QStringLiteral("CUSCODE")}, QStringLiteral("单位编码"),
+                                  QStringLiteral("CUSCODE")))
+      return p;
+  if (auto p = tooLongForCopies(u.name, {QStringLiteral("CUSNAME")}, QStringLiteral("单位名称"),
+                                QStringLiteral("CUSNAME")))
+    return p;
   if (mode != EditMode::New || autoCode) return std::nullopt;
   const bool exists = detail::readOnly(conn, [&](db::Transaction& tx) {
     return data::HaveValue(tx, QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), u.code);

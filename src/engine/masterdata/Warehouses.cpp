@@ -38,6 +38,10 @@ std::optional<InputProblem> checkWarehouse(data::AccountSetRef conn, const Wareh
     return InputProblem{kWarehouseNameEmpty, QStringLiteral("CKNAME")};
   if (w.keeper.trimmed().isEmpty())
     return InputProblem{kWarehouseKeeperEmpty, QStringLiteral("CKMAN")};
+  if (auto p = tooLongForCopies(w.name, {QStringLiteral("CKNAME"), QStringLiteral("INCK"),
+                                         QStringLiteral("OUTCK")},
+                                QStringLiteral("仓库名称"), QStringLiteral("CKNAME")))
+    return p;
   if (mode != EditMode::New) return std::nullopt;
   const bool exists = detail::readOnly(conn, [&](db::Transaction& tx) {
     return data::HaveValue(tx, QStringLiteral("ZlCkInfo"), QStringLiteral("CkName"), w.name);

@@ -1,5 +1,7 @@
 #include "forms/base/ColumnSettings.h"
 
+#include "forms/base/DataGrid.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -126,8 +128,15 @@ void TfrmSetCol::prepare(QTableView* grid, const QString& tableName, bool isEdit
   lView->clear();
   const QHeaderView* header = grid->horizontalHeader();
   const QAbstractItemModel* model = grid->model();
+  // A list grid offers the columns its page designed, not every column the
+  // query happens to select (class ids, spare fields).
+  const auto* dataGrid = qobject_cast<const DataGrid*>(grid);
+  const QStringList designed = dataGrid ? dataGrid->designedFields() : QStringList();
   for (int visual = 0; visual < header->count(); ++visual) {
     const int logical = header->logicalIndex(visual);
+    if (!designed.isEmpty() &&
+        !designed.contains(fieldOf(model, logical).trimmed().toUpper()))
+      continue;
     addItem(lView, !header->isSectionHidden(logical),
             {titleOf(model, logical), fieldOf(model, logical)});
   }

@@ -363,6 +363,12 @@ void DataGrid::setColumns(const std::vector<GridColumnSpec>& columns) {
   invalidateFooter();
 }
 
+QStringList DataGrid::designedFields() const {
+  QStringList fields;
+  for (const GridColumnSpec& s : specs_) fields << key(s.field);
+  return fields;
+}
+
 void DataGrid::setColumnTitle(const QString& fieldName, const QString& title) {
   titles_.insert(key(fieldName), title);
   const int col = columnOf(fieldName);

@@ -148,6 +148,9 @@ class DataGrid : public QTableView {
   // sums; other columns of the query are hidden. Applied now and whenever
   // the query's columns change.
   void setColumns(const std::vector<GridColumnSpec>& columns);
+  // The fields named by setColumns(), upper case; empty when none were named
+  // (every column of the query is the grid's then).
+  QStringList designedFields() const;
   void setColumnTitle(const QString& fieldName, const QString& title);
   QString columnTitle(const QString& fieldName) const;
   void setColumnVisible(const QString& fieldName, bool visible);

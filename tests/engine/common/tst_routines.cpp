@@ -9,6 +9,7 @@ class TestRoutines : public QObject {
  private slots:
   void moneyToChinese_data();
   void moneyToChinese();
+  void moneyToChineseSignFollowsTheRoundedAmount();
   void moneyToChineseOutOfRange_data();
   void moneyToChineseOutOfRange();
   void isDateText_data();
@@ -53,6 +54,18 @@ void TestRoutines::moneyToChinese() {
   QFETCH(QString, amount);
   QFETCH(QString, expected);
   QCOMPARE(qm::MoneyToChinese(Money::fromText(amount)), expected);
+}
+
+// The capitals and the figures printed beside them agree on the sign: both
+// decide by the amount rounded to the cent, on each side of the boundary.
+void TestRoutines::moneyToChineseSignFollowsTheRoundedAmount() {
+  for (std::int64_t raw = -60; raw <= 60; ++raw) {
+    const Money amount = Money::fromRaw(raw);
+    const bool capitalNegative = qm::MoneyToChinese(amount).startsWith(u'负');
+    const bool figureNegative = amount.format(QStringLiteral("0.00")).startsWith(u'-');
+    QVERIFY2(capitalNegative == figureNegative, qPrintable(amount.toString()));
+    QCOMPARE(capitalNegative, raw <= -50);
+  }
 }
 
 void TestRoutines::moneyToChineseOutOfRange_data() {

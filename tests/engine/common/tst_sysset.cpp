@@ -2,6 +2,7 @@
 
 #include "engine/common/IniFile.h"
 #include "engine/common/SysSet.h"
+#include "engine/common/SaveSettings.h"
 
 namespace {
 
@@ -152,6 +153,20 @@ void TestSysSet::saveSetting() {
   QVERIFY(!qm::saveSetting(appDir_, QStringLiteral("iStockTip"), 2, &error));
   QVERIFY(!qm::saveSetting(appDir_, QStringLiteral("IME"), QStringLiteral("a\nb"), &error));
   QCOMPARE(readAll(ini_), before);
+  // Several keys: all of them or none.
+  QVERIFY(!qm::saveSettings(appDir_,
+                            {{QStringLiteral("ServerIP"), QStringLiteral("10.0.0.1")},
+                             {QStringLiteral("LoginNetName"), QStringLiteral("a\nb")}},
+                            &error));
+  QCOMPARE(readAll(ini_), before);
+  QVERIFY2(qm::saveSettings(appDir_,
+                            {{QStringLiteral("ServerIP"), QStringLiteral("10.0.0.1")},
+                             {QStringLiteral("ServerPort"), QStringLiteral("3050")}},
+                            &error),
+           qPrintable(error));
+  QCOMPARE(QString::fromUtf8(readAll(ini_)),
+           QStringLiteral("[sysset]\nDefaultCk=新仓\niStockTip=1\n[Servercfg]\nServerPort=3050\n"
+                          "ServerIP=10.0.0.1\n"));
 
   qm::Settings s = qm::loadSettings(appDir_);
   QVERIFY(qm::applySetting(s, QStringLiteral("fontsize"), QStringLiteral("10")));

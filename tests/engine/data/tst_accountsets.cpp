@@ -121,9 +121,13 @@ void TestAccountSets::createRefused_data() {
   QTest::newRow("template file name") << QStringLiteral("qmSale.FDB") << builtIn;
   QTest::newRow("template file name upper") << QStringLiteral("QMSALE.FDB") << builtIn;
   QTest::newRow("template file name mixed") << QStringLiteral(" qmsale.Fdb ") << builtIn;
-  QTest::newRow("template stem") << QStringLiteral("qmSale") << exists;
-  QTest::newRow("template stem other case") << QStringLiteral("QMSALE") << exists;
-  QTest::newRow("catalogue stem") << QStringLiteral("mutildb") << exists;
+  QTest::newRow("template stem") << QStringLiteral("qmSale") << builtIn;
+  QTest::newRow("template stem other case") << QStringLiteral("QMSALE") << builtIn;
+  QTest::newRow("catalogue stem") << QStringLiteral("mutildb") << builtIn;
+  // A colon makes the connection string name a server: such a set could be
+  // made but never opened.
+  QTest::newRow("colon") << QStringLiteral("总店:2024") << QStringLiteral("账套名称不能包含“:”，请重新输入。");
+  QTest::newRow("drive-like colon") << QStringLiteral("c:x") << QStringLiteral("账套名称不能包含“:”，请重新输入。");
   // Not a file name: refused before any file is touched; the reason comes
   // from the name check.
   QTest::newRow("parent folder") << QStringLiteral("../x") << QString();

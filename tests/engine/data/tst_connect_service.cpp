@@ -114,6 +114,29 @@ class TestConnectService : public QObject {
     QCOMPARE(silent.readAll(), QByteArray());
   }
 
+  // Connections that never send a line, far more than the service keeps at
+  // once and all from one address, with a long time-out: real "dir" requests
+  // are still answered, again and again.
+  void idleConnectionsDoNotLockTheServiceUp() {
+    QTemporaryDir data;
+    DbServiceProcess service;
+    QString why;
+    QVERIFY2(service.start(data.path(), &why, {"--timeout", "600"}), qPrintable(why));
+    const QString dir = QFileInfo(data.path()).canonicalFilePath() + "/";
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 200; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, quint16(service.port()));
+        idle.push_back(std::move(s));
+      }
+      for (auto& s : idle) s->waitForConnected(100);
+      QCoreApplication::processEvents();
+      for (int ask = 0; ask < 3; ++ask)
+        QCOMPARE(data::askAccountSetService("127.0.0.1", service.port(), "dir"), dir);
+    }
+  }
+
   void administrationRefuses_data() {
     QTest::addColumn<bool>("catalogue");             // start after init-catalogue
     QTest::addColumn<QList<QStringList>>("before");  // commands that succeed first
@@ -131,6 +154,8 @@ class TestConnectService : public QObject {
         << true << plain << QStringList{"create-set", "MUTILDB"} << 1 << "系统内置账套";
     QTest::newRow("the template's name")
         << true << plain << QStringList{"create-set", "qmsale.fdb"} << 1 << "系统内置账套";
+    QTest::newRow("a colon") << true << plain << QStringList{"create-set", "总店:1"} << 1
+                             << "账套名称不能包含“:”";
     QTest::newRow("same name twice")
         << true << QList<QStringList>{{"create-set", "总店"}} << QStringList{"create-set", "总店"}
         << 1 << "该账套文件已存在";

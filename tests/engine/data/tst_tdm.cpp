@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "engine/common/IniFile.h"
+#include "engine/common/PasswordHash.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
 #include "support/DataFixtures.h"
@@ -21,6 +22,7 @@ class TestTdm : public QObject {
   void loginFixesTheOperator();
   void loginRefusals();
   void currentPasswordIsNotKept();
+  void plainStoredPasswordIsHashedAtLogin();
   void servicesThroughTheFacade();
   void listsFetchOnDemandOrAll();
 };
@@ -138,6 +140,37 @@ void TestTdm::currentPasswordIsNotKept() {
   QVERIFY(dm.login(QStringLiteral("王五"), QStringLiteral("Pw9")));
   QVERIFY(dm.verifyCurrentPassword(QStringLiteral(" Pw9 ")));
   QVERIFY(!dm.verifyCurrentPassword(QStringLiteral("pw9")));
+}
+
+// An account set filled by another tool may hold operator passwords in the
+// clear: the right one logs in once, and from then on only its hash is kept.
+void TestTdm::plainStoredPasswordIsHashedAtLogin() {
+  test::TestDataModule fixture;
+  auto& dm = fixture.dm();
+  db::inTransaction(dm.fdCon(), [](db::Transaction& tx) {
+    tx.exec(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) "
+                           "VALUES ('p1', '孙八', 'Plain8', 1)"));
+  });
+  const auto stored = [&] {
+    return db::inTransaction(dm.fdCon(), [](db::Transaction& tx) {
+      db::Statement st = tx.prepare(
+          QStringLiteral("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE = 'p1'"));
+      st.execute();
+      return st.next() ? st.text(0) : QString();
+    });
+  };
+  QVERIFY(!dm.login(QStringLiteral("孙八"), QStringLiteral("plain8")));
+  QCOMPARE(stored(), QStringLiteral("Plain8"));  // a wrong password changes nothing
+  QVERIFY(dm.login(QStringLiteral("孙八"), QStringLiteral(" Plain8 ")));
+  QCOMPARE(dm.CurUserCode(), QStringLiteral("p1"));
+  const QString hash = stored();
+  QVERIFY2(isPasswordHash(hash), qPrintable(hash));
+  QVERIFY(!hash.contains(QStringLiteral("Plain8")));
+  QVERIFY(verifyPassword(QStringLiteral("Plain8"), hash));
+  // The next login goes through the hash.
+  QVERIFY(dm.login(QStringLiteral("孙八"), QStringLiteral("Plain8")));
+  QVERIFY(!dm.login(QStringLiteral("孙八"), hash));  // the hash is no password
+  QCOMPARE(stored(), hash);
 }
 
 void TestTdm::servicesThroughTheFacade() {
