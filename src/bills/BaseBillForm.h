@@ -129,9 +129,10 @@ class TfrmBaseBillForm : public TfrmBase {
   void FillCkInfo(QComboBox* box);
   void SaveFormInfo();
   void GetFormInfo();
-  // Removes line `line` of the grid; in edit mode the stored line with
-  // number `sh` goes at once (and is logged). "删除失败：…" on failure, the
-  // grid then unchanged. False when it failed.
+  // Removes line `line` of the grid. In edit mode its stored line goes with
+  // the next save of the bill (in the save's transaction), which logs it
+  // (logRemovedLines). "删除失败：…" on failure, the grid then unchanged.
+  // False when it failed.
   bool DeleteDetailInfo(bills::BillKind kind, const QString& billCode, int line);
 
   // ---- the commands ----
@@ -195,6 +196,8 @@ class TfrmBaseBillForm : public TfrmBase {
   // The menu item whose control rights apply (mmSXCH).
   virtual QString rightsModule() const { return {}; }
 
+  // The log entry of each stored line an edited bill's save deleted.
+  void logRemovedLines(const QString& billCode, const std::vector<int>& removed);
   // Shows the form (modally unless setShowModal(false)).
   void showForm();
   // The stamps: audited or not.

@@ -1,5 +1,7 @@
 #include "bills/BillLineCells.h"
 
+#include <QRegularExpression>
+
 #include "bills/BillLineGrid.h"
 
 namespace qm::ui {
@@ -50,6 +52,47 @@ std::optional<Money> cellNumber(const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return std::nullopt;
   return Money::parse(t).value_or(Money());
+}
+
+QString cellNumberFault(const QString& text, int sh, const QString& caption) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || Money::parse(t)) return {};
+  // Digits that Money cannot hold are a number past the range; anything
+  // else ("1-2", "1.2.3", "-") is no number at all.
+  static const QRegularExpression number(
+      QStringLiteral("^[+-]?(?:[0-9][0-9,]*(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+  if (number.match(t).hasMatch()) return bills::lineOutOfRangeText(sh, caption);
+  return QStringLiteral("第%1行：%2不是有效的数字。").arg(sh).arg(caption);
+}
+
+GridMark markLineFaults(BillLineGrid& g, LineLayout layout,
+                        const std::vector<bills::LineCalcFault>& calc) {
+  const LineColumns& c = lineColumns(layout);
+  const int numbers[] = {c.price, c.qty, c.jk, c.jkPrice, c.money, c.sysQty, c.pdQty};
+  auto columnOf = [&](const QString& name) {
+    if (name == QLatin1String("SPMONEY")) return c.money;
+    if (name == QLatin1String("JKPRICE")) return c.jkPrice;
+    if (name == QLatin1String("SPPRICE")) return c.price;
+    if (name == QLatin1String("SPQTY")) return c.qty;
+    return -1;
+  };
+  GridMark first;
+  for (int line = 1; line <= g.lineCount(); ++line) {
+    const bool filled = g.isFilled(line);
+    for (int column : numbers) {
+      if (column < 0) continue;
+      QString fault;
+      if (filled) {
+        fault = cellNumberFault(g.cell(line, column), g.lineNumber(line), g.title(column));
+        for (const bills::LineCalcFault& f : calc)
+          if (fault.isEmpty() && f.index == line - 1 && columnOf(f.column) == column)
+            fault = f.message;
+      }
+      g.setCellFault(line, column, fault);
+      if (!fault.isEmpty() && first.line == 0) first = {line, column, fault};
+    }
+  }
+  return first;
 }
 
 QString formatNumber(const std::optional<Money>& v, const QString& pattern) {

@@ -12,15 +12,15 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
-#include "ui/Messages.h"
 #include "bills/BillLineCells.h"
 #include "bills/BillLineGrid.h"
-#include "engine/bills/BillService.h"
 #include "bills/WarehouseBox.h"
+#include "engine/bills/BillService.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/UnitChooser.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -34,8 +34,10 @@ QLineEdit* numberBox(const QString& name, QWidget* parent, bool readOnly = false
   e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   e->setReadOnly(readOnly);
   if (!readOnly)
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+    // Digits and a decimal point only: no sign, the amounts here are never
+    // negative.
+    e->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*(\\.[0-9]*)?")), e));
   return e;
 }
 
@@ -300,14 +302,14 @@ void TfrmSXCHBill::recalculate() {
   if (current > 0 && strGrid->currentColumnIndex() == colMoney &&
       !strGrid->cell(current, colMoney).trimmed().isEmpty())
     typedAmountLine = current - 1;
-  try {
-    bills::recalcBill(bill, formats_, typedAmountLine);
-  } catch (const MoneyError&) {
-    return;  // a number too large to compute: the cells stay as typed
-  }
+  // A line past the range of the amounts keeps its cells and is marked;
+  // the save refuses it.
+  const std::vector<bills::LineCalcFault> faults =
+      bills::recalcBillReporting(bill, formats_, typedAmountLine);
   for (size_t i = 0; i < before.size(); ++i)
     writeChangedNumbers(*strGrid, static_cast<int>(i) + 1, before[i], bill.lines[i], kLayout,
                         formats_);
+  lineFault_ = markLineFaults(*strGrid, kLayout, faults);
   showTotals(bill.header);
 }
 
@@ -315,20 +317,7 @@ void TfrmSXCHBill::applyWholeBillDiscount() {
   const QString factor = edtJK->text().trimmed();
   for (int line = 1; line <= strGrid->lineCount(); ++line)
     if (strGrid->isFilled(line)) strGrid->setCell(line, colJK, factor);
-  bills::Bill bill;
-  bill.header.kind = bills::BillKind::XS;
-  bill.header.yhMoney = cellNumber(edtYhMoney->text()).value_or(Money());
-  bill.lines = readLines(*strGrid, kLayout);
-  const std::vector<bills::BillLine> before = bill.lines;
-  try {
-    bills::applyWholeBillDiscount(bill, cellNumber(factor), formats_);
-  } catch (const MoneyError&) {
-    return;
-  }
-  for (size_t i = 0; i < before.size(); ++i)
-    writeChangedNumbers(*strGrid, static_cast<int>(i) + 1, before[i], bill.lines[i], kLayout,
-                        formats_);
-  showTotals(bill.header);
+  recalculate();
 }
 
 // ---- opening ----

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "bills/BaseBillForm.h"
+#include "bills/BillLineCells.h"
 #include "engine/bills/BillService.h"
 
 class QLabel;
@@ -112,6 +113,8 @@ class TfrmSXCHBill : public TfrmBaseBillForm {
   std::optional<bills::Bill> loadBill(const QString& billCode);
   void chooseDictionary(LookupField* field, int kind);
   bills::BillContext context() const;
+  // The first marked cell of the grid after the last recalculation.
+  GridMark lineFault_;
 };
 
 }  // namespace qm::ui

@@ -4,14 +4,14 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "ui/Messages.h"
-#include "engine/bills/BillChecks.h"
 #include "bills/BillLineGrid.h"
-#include "engine/bills/BillService.h"
 #include "bills/SXCHBill.h"
 #include "bills/WarehouseBox.h"
+#include "engine/bills/BillChecks.h"
+#include "engine/bills/BillService.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/LookupField.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -35,6 +35,13 @@ bills::BillContext TfrmSXCHBill::context() const {
 bool TfrmSXCHBill::CheckBillInput() {
   strGrid->commitOpenEditor();
   recalculate();
+  // A cell that holds no number, or an amount past the range, is never
+  // saved: the operator sees which.
+  if (lineFault_.line > 0) {
+    ShowWarning(lineFault_.message);
+    strGrid->goTo(lineFault_.line, lineFault_.column);
+    return false;
+  }
   bills::Bill bill = billFromScreen();
   std::vector<bills::BillFault> faults;
   std::vector<bills::StockShortage> shortages;
@@ -107,12 +114,14 @@ bool TfrmSXCHBill::SaveNewBill() {
 
 bool TfrmSXCHBill::SaveEditedBill() {
   bills::Bill bill = billFromScreen();
+  std::vector<int> removed;
   try {
-    bills::SaveEditedBill(dm_.fdCon(), bill, context());
+    removed = bills::SaveEditedBill(dm_.fdCon(), bill, context());
   } catch (const std::exception& e) {
     ShowWarning(hint(e));
     return false;
   }
+  logRemovedLines(bill.header.billCode, removed);
   showTotals(bill.header);
   return true;
 }

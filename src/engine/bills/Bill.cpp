@@ -228,6 +228,46 @@ void recalcBill(Bill& bill, const NumberFormats& f, int typedAmountLine) {
   recalcTotals(bill, f);
 }
 
+std::vector<LineCalcFault> recalcBillReporting(Bill& bill, const NumberFormats& f,
+                                               int typedAmountLine) {
+  std::vector<LineCalcFault> faults;
+  const BillKind kind = bill.header.kind;
+  const LineLayout layout = billKindInfo(kind).layout;
+  for (int i = 0; i < static_cast<int>(bill.lines.size()); ++i) {
+    BillLine& line = bill.lines[static_cast<size_t>(i)];
+    BillLine computed = line;
+    try {
+      recalcLine(computed, kind, f, i == typedAmountLine);
+      if (layout == LineLayout::Trading) (void)computed.spInMoney();
+      line = computed;
+    } catch (const MoneyError&) {
+      const bool typed = i == typedAmountLine;
+      LineCalcFault fault;
+      fault.index = i;
+      if (layout == LineLayout::Stocktake) {
+        fault.column = QStringLiteral("SPQTY");
+        fault.message = lineOutOfRangeText(line.sh, QStringLiteral("损溢数量"));
+      } else if (typed) {
+        fault.column =
+            layout == LineLayout::Trading ? QStringLiteral("JKPRICE") : QStringLiteral("SPPRICE");
+        fault.message = lineOutOfRangeText(line.sh, QStringLiteral("单价"));
+      } else {
+        fault.column = QStringLiteral("SPMONEY");
+        fault.message = lineOutOfRangeText(line.sh, QStringLiteral("金额"));
+      }
+      faults.push_back(fault);
+    }
+  }
+  const BillHeader before = bill.header;
+  try {
+    recalcTotals(bill, f);
+  } catch (const MoneyError&) {
+    bill.header = before;
+    faults.push_back({-1, QStringLiteral("BILLMONEY"), kMsgBillTotalsOutOfRange});
+  }
+  return faults;
+}
+
 void applyWholeBillDiscount(Bill& bill, std::optional<Money> factor, const NumberFormats& f) {
   if (billKindInfo(bill.header.kind).layout != LineLayout::Trading) return;
   for (BillLine& l : bill.lines)

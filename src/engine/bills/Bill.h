@@ -123,6 +123,19 @@ struct Bill {
 // format; XT and TH keep yhMoney 0). The stocktake has no totals.
 void recalcBill(Bill& bill, const NumberFormats& f, int typedAmountLine = -1);
 
+// recalcBill that never stops half-way: a line whose arithmetic passes the
+// range of the money columns is left as it was and reported (the column
+// that could not be computed, "第N行：金额超出范围。"), the other lines are
+// computed; totals past the range are reported with index -1 and leave the
+// totals as they were.
+struct LineCalcFault {
+  int index = -1;  // into bill.lines; -1 for the totals
+  QString column;  // "SPMONEY", "JKPRICE", "SPQTY", "BILLMONEY"
+  QString message;
+};
+std::vector<LineCalcFault> recalcBillReporting(Bill& bill, const NumberFormats& f,
+                                               int typedAmountLine = -1);
+
 // One line of the bill's kind, as step 1 above (for a caller that knows of
 // each line whether its amount was typed, such as a file of bills).
 void recalcLine(BillLine& line, BillKind kind, const NumberFormats& f, bool amountTyped);
