@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -2,7 +2,7 @@
 // TfrmAbout: the program's title and its version, closed by "确定" or the
 // window's X.
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 namespace qm::ui {
 

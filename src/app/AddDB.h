@@ -4,7 +4,7 @@
 // (createAccountSet); a refused name keeps the dialog open with the name
 // selected, anything else closes it.
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QLineEdit;
 class QPlainTextEdit;

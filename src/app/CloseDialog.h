@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QLabel;
 class QProgressBar;

@@ -18,7 +18,7 @@
 #include "app/PageArea.h"
 #include "app/StartTip.h"
 #include "engine/common/Version.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 namespace qm::ui {
 
@@ -153,6 +153,11 @@ QWidget* TfrmMain::ShowMPIForm(const QString& className) {
 void TfrmMain::CloseMPISheet(QWidget* page) { pages_->CloseMPISheet(page); }
 
 void TfrmMain::closeAllPages() { pages_->closeAllPages(); }
+
+void TfrmMain::showStatus(const QString& text) {
+  constexpr int kStatusMillis = 5000;
+  statusBar()->showMessage(text, kStatusMillis);
+}
 
 bool TfrmMain::runDialog(const QString& className, const data::MenuItem* item) {
   const DialogRunner* run = registry_.dialogRunner(className);

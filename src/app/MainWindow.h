@@ -32,7 +32,7 @@ QString mainWindowCaption(const QString& companyName);
 // The six status panels, filled once at creation.
 QStringList statusPanelTexts(const MainContext& ctx);
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public PageHost {
   Q_OBJECT
  public:
   // Sets the caption and the status bar, builds the menu and applies the
@@ -73,6 +73,12 @@ class TfrmMain : public QMainWindow {
 
   // ---- status bar ----
   QStringList statusTexts() const;
+
+  // ---- the host of the pages ----
+  QWidget* hostWindow() override { return this; }
+  QWidget* openPage(const QString& className) override { return ShowMPIForm(className); }
+  void closePage(QWidget* page) override { CloseMPISheet(page); }
+  void showStatus(const QString& text) override;
 
   // ---- the end of the run ----
   // "重启软件": runs the exit command (the exit dialog and its choice), then

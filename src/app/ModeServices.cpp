@@ -47,10 +47,4 @@ AccountSetConnections connectAccountSet(const QString& appDir, const Settings& s
   return c;
 }
 
-QString failureText(const std::exception& e, const QString& prefix) {
-  if (const auto* c = dynamic_cast<const data::ConnectError*>(&e)) return c->message();
-  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return prefix + d->text();
-  return prefix + QString::fromUtf8(e.what());
-}
-
 }  // namespace qm::ui

@@ -56,8 +56,4 @@ AccountSetConnections connectAccountSet(const QString& appDir, const Settings& s
                                         const AccountSetChoice& choice,
                                         const data::ProgressText& progress = {});
 
-// The text of a failure for the operator: a ConnectError's message, else
-// `prefix` + what the exception says.
-QString failureText(const std::exception& e, const QString& prefix = {});
-
 }  // namespace qm::ui

@@ -6,7 +6,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 namespace qm::ui {
 

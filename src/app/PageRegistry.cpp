@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "bills/SalesListPage.h"
 #include "engine/data/Tdm.h"
+#include "finance/MoneyBillListPage.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/ZlBankPage.h"
 #include "masterdata/ZlCkInfoPage.h"
@@ -14,24 +15,30 @@
 
 namespace qm::ui {
 
+namespace {
+// The main window behind the host of a menu command: the registry's
+// commands run only from TfrmMain::runMenuItem.
+TfrmMain& shell(const PageEnv& e) { return static_cast<TfrmMain&>(e.host); }
+}  // namespace
+
 PageRegistry PageRegistry::standard() {
   PageRegistry r;
   // ---- commands of the main window ----
-  r.command("mmClose", [](const PageEnv& e) { e.main.closeAllPages(); });
-  r.command("N9", [](const PageEnv& e) { e.main.restart(); });
-  r.command("mmOut", [](const PageEnv& e) { e.main.close(); });
+  r.command("mmClose", [](const PageEnv& e) { shell(e).closeAllPages(); });
+  r.command("N9", [](const PageEnv& e) { shell(e).restart(); });
+  r.command("mmOut", [](const PageEnv& e) { shell(e).close(); });
   r.command("mmHelp", [](const PageEnv&) { openHelp(); });
 
   // ---- dialogs ----
   r.dialog("TfrmAbout", [](const PageEnv& e) {
-    TfrmAbout about(&e.main);
+    TfrmAbout about(e.host.hostWindow());
     about.exec();
   });
 
   // The dictionaries of the menu: TfrmGroup with the item's list number.
   r.dialog("TfrmGroup", [](const PageEnv& e) {
     if (!e.ctx.dm || !e.item) return;
-    TfrmGroup group(*e.ctx.dm, &e.main);
+    TfrmGroup group(*e.ctx.dm, e.host.hostWindow());
     group.ShowME(e.item->dictionaryList);
   });
 
@@ -54,6 +61,12 @@ PageRegistry PageRegistry::standard() {
   });
   r.page("TfrmZlCkInfo", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlCkInfo(e) : nullptr;
+  });
+  r.page("TfrmSXSK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSXSK(e) : nullptr;
+  });
+  r.page("TfrmJHFK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmJHFK(e) : nullptr;
   });
   // (each page kind adds its line here as it is built)
   return r;

@@ -20,20 +20,13 @@
 #include <map>
 
 #include "engine/data/MenuCatalogue.h"
+#include "forms/base/PageHost.h"
 
 class QWidget;
 
 namespace qm::ui {
 
-class TfrmMain;
-struct MainContext;
-
-// What a page or dialog is given when the main window opens it.
-struct PageEnv {
-  TfrmMain& main;              // the parent of dialogs; ShowMPIForm for further pages
-  const MainContext& ctx;      // the run: data module, settings, operator and rights
-  const data::MenuItem* item;  // the menu item chosen; null for windows of no item
-};
+using MainContext = RunContext;
 
 // Creates a page: a QWidget whose window title is the caption of its tab.
 // The main window owns it from then on, shows it in a tab and deletes it
@@ -43,6 +36,8 @@ using PageFactory = std::function<QWidget*(const PageEnv&)>;
 // while the window is made ends in the message "打开窗体失败。".
 using DialogRunner = std::function<void(const PageEnv&)>;
 using CommandRunner = std::function<void(const PageEnv&)>;
+// Commands run inside the main window: `env.host` is the TfrmMain (shell()
+// of PageRegistry.cpp).
 // The backup of "备份退出": runs while the exit dialog shows its progress;
 // `progress`(done, total) moves the bar. Throws to report a failure.
 using ExitBackupRunner =

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/ErrorText.h"
 #include "app/AccountSetMessages.h"
 #include "app/AddDB.h"
 #include "ui/Messages.h"
@@ -43,7 +44,7 @@ std::unique_ptr<TfrmSelectDB> TfrmSelectDB::open(const QString& appDir, const Se
     ProgressFeed progress;  // closes before any message below
     session = services.openCatalogue(appDir, settings, *mode, progress.callback());
   } catch (const std::exception& e) {
-    ShowWarning(failureText(e));
+    ShowWarning(errorText(e));
     services.showSettingsDialog(*mode, parent, appDir);
     return nullptr;
   }
@@ -141,7 +142,7 @@ void TfrmSelectDB::reload() {
   try {
     rows = data::listCatalogue(session_);
   } catch (const std::exception& e) {
-    ShowError(failureText(e, kListFailed));
+    ShowError(errorText(e, kListFailed));
     return;
   }
   for (const data::AccountSetRow& r : rows) {

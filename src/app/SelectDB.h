@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/ModeServices.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QPushButton;
 class QStandardItemModel;

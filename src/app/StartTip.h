@@ -3,7 +3,7 @@
 // the HelpTip setting is 1, always on top. With "以后不再提示这个窗口"
 // ticked when it closes, the caller writes HelpTip = 0.
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QCheckBox;
 class QLabel;

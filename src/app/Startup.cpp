@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "ui/ErrorText.h"
 #include "app/AccountSetMessages.h"
 #include "app/Application.h"
 #include "app/LoginFlow.h"
@@ -119,7 +120,7 @@ std::optional<AccountSetConnections> connectChosenAccountSet(const StartContext&
     ProgressFeed progress;
     return services.openAccountSet(ctx.appDir, ctx.settings, choice, progress.callback());
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
     services.showSettingsDialog(choice.mode, nullptr, ctx.appDir);
     return std::nullopt;
   }

@@ -22,15 +22,10 @@
 #include "forms/base/LookupField.h"
 #include "forms/base/PageRights.h"
 #include "masterdata/EmployeeChooser.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
-
-QString exceptionText(const std::exception& e) {
-  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  if (const auto* r = dynamic_cast<const bills::BillRefused*>(&e)) return r->message();
-  return QString::fromUtf8(e.what());
-}
 
 TfrmBaseBillForm::TfrmBaseBillForm(data::Tdm& dm, QWidget* parent)
     : TfrmBase(parent), dm_(dm), formats_(bills::NumberFormats::fromSettings(dm.settings())) {
@@ -190,7 +185,7 @@ bool TfrmBaseBillForm::DeleteDetailInfo(bills::BillKind, const QString&, int lin
     strGrid->removeLine(line);
     return true;
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + exceptionText(e));
+    ShowError(QStringLiteral("删除失败：") + errorText(e));
     return false;
   }
 }

@@ -25,7 +25,7 @@
 
 #include "engine/bills/Bill.h"
 #include "engine/bills/BillKinds.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 #include "masterdata/GoodsChooser.h"
 
 class QAction;
@@ -71,10 +71,6 @@ inline const QString kMsgGridFull =
 inline const QString kMsgBarcodeUnknown =
     QStringLiteral("系统找不到该商品条码，请确认商品资料中是否已录入该条码。");
 inline const QString kNewWarehouseItem = QStringLiteral("==新增仓库==");
-
-// The text of a failure for the operator (a database error's own text, a
-// refusal's message).
-QString exceptionText(const std::exception& e);
 
 class TfrmBaseBillForm : public TfrmBase {
   Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "ui/Messages.h"
+#include "ui/ErrorText.h"
 #include "bills/BaseBillForm.h"
 #include "engine/bills/BillFormSupport.h"
 #include "bills/BillLineCells.h"
@@ -65,7 +66,7 @@ int TfrmBaseBillForm::FillSpToGrid(const std::vector<ChosenGoods>& goods, const 
     }
     tx.commit();
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
   }
   return filled;
 }
@@ -109,7 +110,7 @@ bool TfrmBaseBillForm::FillSpToGrid_SN(const QString& barcode, const QString& bi
     tx.commit();
     return ok;
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
     return false;
   }
 }
@@ -120,7 +121,7 @@ void TfrmBaseBillForm::FillCkInfo(QComboBox* box) {
   try {
     names = masterdata::warehouseNamesForChoice(dm_.fdCon());
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
   }
   const QString chosen = box->currentText().trimmed();
   {

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <functional>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 namespace qm::ui {
 

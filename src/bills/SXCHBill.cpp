@@ -20,6 +20,7 @@
 #include "forms/base/LookupField.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/UnitChooser.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -361,7 +362,7 @@ std::optional<bills::Bill> TfrmSXCHBill::loadBill(const QString& billCode) {
       showBill(*bill);
     return bill;
   } catch (const std::exception& e) {
-    ShowError(exceptionText(e));
+    ShowError(errorText(e));
     return std::nullopt;
   }
 }

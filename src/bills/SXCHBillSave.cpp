@@ -11,6 +11,7 @@
 #include "engine/bills/BillService.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/LookupField.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -21,7 +22,7 @@ bool isHeaderField(bills::BillField f) {
   return f != bills::BillField::Lines && f != bills::BillField::Goods;
 }
 
-QString hint(const std::exception& e) { return QStringLiteral("提示：") + exceptionText(e); }
+QString hint(const std::exception& e) { return QStringLiteral("提示：") + errorText(e); }
 
 }  // namespace
 

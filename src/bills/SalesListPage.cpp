@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/bills/BillFormSupport.h"
 #include "engine/bills/BillService.h"
@@ -91,7 +92,7 @@ void TfrmSXCH::LoadDetail() {
   try {
     DBGridDetail->open(dm(), bills::billLinesQuery(bills::BillKind::XS, code));
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
   }
 }
 
@@ -165,7 +166,7 @@ void TfrmSXCH::DelRecord() {
   try {
     bills::DeleteBill(dm().fdCon(), bills::BillKind::XS, currentCode());
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据删除失败。错误信息：") + failureText(e));
+    ShowError(QStringLiteral("单据删除失败。错误信息：") + errorText(e));
     return;
   }
   reloadAt({});
@@ -186,7 +187,7 @@ void TfrmSXCH::ConfirRecord() {
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据审核失败。") + failureText(e));
+    ShowError(QStringLiteral("单据审核失败。") + errorText(e));
     return;
   }
   reloadAt(code);
@@ -208,7 +209,7 @@ void TfrmSXCH::CancelRecord() {
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据去审失败。") + failureText(e));
+    ShowError(QStringLiteral("单据去审失败。") + errorText(e));
     return;
   }
   reloadAt(code);

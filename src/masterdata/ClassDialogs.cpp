@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
@@ -21,11 +22,6 @@ using namespace masterdata;
 // The boxes of the class routines: two buttons, the answer not used.
 void tell(const QString& text) { ShowYesNo(text, kClassTipTitle); }
 
-QString failureText(const std::exception& e) {
-  if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  return QString::fromUtf8(e.what());
-}
-
 std::optional<ClassTable> tableOf(const ClassTreeView& tree) {
   return classTableFromName(tree.classTable());
 }
@@ -38,7 +34,7 @@ bool addClassUnder(ClassTreeView& tree, std::int64_t parentId) {
   try {
     return addClass(tree.dm().fdCon(), *table, parentId, name).has_value();
   } catch (const std::exception& e) {
-    ShowError(kSaveFailedPrefix + failureText(e));
+    ShowError(kSaveFailedPrefix + errorText(e));
     return false;
   }
 }
@@ -91,7 +87,7 @@ bool RenameClass(ClassTreeView& tree) {
         return false;
     }
   } catch (const std::exception& e) {
-    ShowError(kSaveFailedPrefix + failureText(e));
+    ShowError(kSaveFailedPrefix + errorText(e));
   }
   return false;
 }
@@ -122,7 +118,7 @@ bool DeleteClass(ClassTreeView& tree) {
         return false;
     }
   } catch (const std::exception& e) {
-    ShowError(kDeleteClassFailedPrefix + failureText(e));
+    ShowError(kDeleteClassFailedPrefix + errorText(e));
   }
   return false;
 }

@@ -14,7 +14,7 @@
 
 #include <QString>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QPushButton;
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "ui/ErrorText.h"
 #include "forms/base/ListPages.h"
 
 class QAction;
@@ -81,7 +82,7 @@ void TfrmClassTreeInfoPage::runRecordDialog(Make make, Run run) {
     saved = dialog->savedRecords();
     code = dialog->lastCode();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
     return;
   }
   if (result == QDialog::Accepted || saved > 0) reloadAt(code);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/common/Pinyin.h"
 #include "engine/data/Tdm.h"

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/common/Pinyin.h"
 #include "engine/data/Tdm.h"

@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/DataGrid.h"
@@ -26,12 +27,6 @@ namespace {
 
 const QString kEnabled = QStringLiteral("启用");
 const QString kStopped = QStringLiteral("停用");
-
-QString failureText(const std::exception& e) {
-  if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  if (auto* m = dynamic_cast<const masterdata::MasterDataError*>(&e)) return m->message();
-  return QString::fromUtf8(e.what());
-}
 
 // A price or limit text as an amount: empty is zero; anything else must be
 // a number.
@@ -248,7 +243,7 @@ bool TfrmEditSp::LoadRecord(const QString& code) {
       classRef =
           masterdata::classReference(dm().fdCon(), masterdata::ClassTable::Goods, g->classId);
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
     return false;
   }
   if (!g) {
@@ -329,7 +324,7 @@ void TfrmEditSp::CheckInput() {
     problem = masterdata::checkGoods(dm().fdCon(), goodsOf(*this, false), mode, dm().settings(),
                                      adding && autoCodeTicked());
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
     throw SilentAbort();
   }
   auto focusOf = [this](const QString& field) -> QWidget* {
@@ -365,7 +360,7 @@ bool TfrmEditSp::SaveNewRecord() {
     lastSavedCode_ = masterdata::insertGoods(dm().fdCon(), goodsOf(*this, true),
                                              saveContextOf(dm()), autoCodeTicked());
   } catch (const std::exception& e) {
-    ShowWarning(QStringLiteral("提示：") + failureText(e));
+    ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
   }
   return true;
@@ -378,7 +373,7 @@ bool TfrmEditSp::SaveChangedRecord() {
       return false;
     }
   } catch (const std::exception& e) {
-    ShowWarning(QStringLiteral("提示：") + failureText(e));
+    ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
   }
   return true;
@@ -393,7 +388,7 @@ void TfrmEditSp::changeCode() {
   try {
     outcome = masterdata::changeGoodsCode(dm().fdCon(), oldCode, newCode);
   } catch (const std::exception& e) {
-    ShowInfo(masterdata::kCodeChangeFailedPrefix + failureText(e));
+    ShowInfo(masterdata::kCodeChangeFailedPrefix + errorText(e));
     return;
   }
   if (outcome == masterdata::CodeChangeOutcome::NewCodeExists) {

@@ -5,19 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/masterdata/Dictionaries.h"
 
 namespace qm::ui {
 
-namespace {
-QString failureText(const std::exception& e) {
-  if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  if (auto* m = dynamic_cast<const masterdata::MasterDataError*>(&e)) return m->message();
-  return QString::fromUtf8(e.what());
-}
-}  // namespace
 
 TfrmEditType::TfrmEditType(data::Tdm& dm, QWidget* parent) : TfrmBaseBaseInfoInput(dm, parent) {
   setObjectName(QStringLiteral("frmEditType"));
@@ -55,7 +49,7 @@ bool TfrmEditType::SaveNewRecord() {
   try {
     masterdata::addDictionaryEntry(dm().fdCon(), FType, edtName->text().trimmed());
   } catch (const std::exception& e) {
-    ShowWarning(QStringLiteral("提示：") + failureText(e));
+    ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
   }
   emit entrySaved();
@@ -67,7 +61,7 @@ bool TfrmEditType::SaveChangedRecord() {
   try {
     masterdata::renameDictionaryEntry(dm().fdCon(), entryId_, edtName->text().trimmed());
   } catch (const std::exception& e) {
-    ShowWarning(QStringLiteral("提示：") + failureText(e));
+    ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
   }
   emit entrySaved();

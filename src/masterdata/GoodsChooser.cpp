@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/GridLayouts.h"
 #include "engine/data/Tdm.h"
@@ -65,11 +66,6 @@ int goodsChooserColumnOf(const QString& field) {
   for (size_t i = 0; i < cols.size(); ++i)
     if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
   return -1;
-}
-
-QString goodsChooserErrorText(const std::exception& e) {
-  if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -384,7 +380,7 @@ void TfrmSelectSp::loadRows(const GoodsChooserFilter& filter) {
     model_->load(dm_.openQuery(masterdata::kGoodsChooserQuery, filter.condition), dm_.fetchPolicy(),
                  DisplayFormats::of(dm_.settings()));
   } catch (const std::exception& e) {
-    ShowError(goodsChooserErrorText(e));
+    ShowError(errorText(e));
   }
   afterLoad();
 }

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/common/Money.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QLabel;
 class QLineEdit;

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/InputDialogs.h"
@@ -14,12 +15,6 @@
 
 namespace qm::ui {
 
-namespace {
-QString failureText(const std::exception& e) {
-  if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->text();
-  return QString::fromUtf8(e.what());
-}
-}  // namespace
 
 TfrmGroup::TfrmGroup(data::Tdm& dm, QWidget* parent) : TfrmBase(parent), dm_(dm) {
   setObjectName(QStringLiteral("frmGroup"));
@@ -85,7 +80,7 @@ void TfrmGroup::reload() {
       entries_.push_back({e.id, e.text});
     loaded_ = true;
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
   }
   grid_->setRowCount(static_cast<int>(entries_.size()));
   for (int r = 0; r < static_cast<int>(entries_.size()); ++r)
@@ -129,7 +124,7 @@ void TfrmGroup::addEntry() {
     emit editDialogOpened(&dialog);
     dialog.AddRecord();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
   }
 }
 
@@ -148,7 +143,7 @@ void TfrmGroup::editEntry() {
     emit editDialogOpened(&dialog);
     dialog.EditRecord(QString::number(entry.id));
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
   }
 }
 
@@ -159,7 +154,7 @@ void TfrmGroup::deleteEntry() {
   try {
     masterdata::deleteDictionaryEntry(dm_.fdCon(), entries_[static_cast<size_t>(r)].id);
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
   }
   reload();
 }

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QPushButton;
 class QTableWidget;

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
@@ -27,11 +28,6 @@ QPushButton* commandButton(QWidget* parent, const char* name, const QString& tex
   b->setMinimumSize(90, 30);
   b->setAutoDefault(false);
   return b;
-}
-
-QString failureOf(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
-  return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -164,7 +160,7 @@ void MasterChooser::load() {
     model_->open(query(text_, classId_), dm_.fetchPolicy(), DisplayFormats::of(dm_.settings()));
   } catch (const std::exception& e) {
     model_->close();
-    ShowInfo(config_.loadFailure + failureOf(e));
+    ShowInfo(config_.loadFailure + errorText(e));
     return;
   }
   applyColumns();

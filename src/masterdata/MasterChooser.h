@@ -13,7 +13,7 @@
 
 #include "engine/data/NamedQueries.h"
 #include "engine/data/RowSource.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QLineEdit;
 class QPushButton;

@@ -59,12 +59,6 @@ masterdata::SaveContext saveContextOf(const data::Tdm& dm) {
   return ctx;
 }
 
-QString errorText(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
-  if (const auto* md = dynamic_cast<const masterdata::MasterDataError*>(&e)) return md->message();
-  return QString::fromUtf8(e.what());
-}
-
 void fillAutoCode(QCheckBox* box, QLineEdit* code, QWidget* next,
                   const std::function<QString(QString* failure)>& nextCode) {
   if (!box->isChecked()) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/ErrorText.h"
 #include "engine/masterdata/MasterData.h"
 
 class QCheckBox;
@@ -55,8 +56,5 @@ void fillAutoCode(QCheckBox* box, QLineEdit* code, QWidget* next,
 // (AutoCusCode, AutoEmpCode), then the code is made or the code box emptied.
 void autoCodeClicked(data::Tdm& dm, const QString& settingKey, bool ticked, QLineEdit* code,
                      const std::function<void()>& fill);
-
-// The text of a failure for a message box (a database failure's own text).
-QString errorText(const std::exception& e);
 
 }  // namespace qm::ui

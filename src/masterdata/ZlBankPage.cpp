@@ -2,6 +2,7 @@
 
 #include <QToolButton>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/masterdata/Banks.h"

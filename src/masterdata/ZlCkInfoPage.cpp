@@ -2,6 +2,7 @@
 
 #include <QToolButton>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "masterdata/EditCkInfoDialog.h"
@@ -64,7 +65,7 @@ void TfrmZlCkInfo::runDialog(int (*run)(TfrmEditCkInfo&, const QString&), const 
     saved = dialog.savedRecords();
     last = dialog.lastName();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
     return;
   }
   if (result != QDialog::Accepted && saved == 0) return;
@@ -115,7 +116,7 @@ void TfrmZlCkInfo::DelRecord() {
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败。错误信息：") + failureText(e));
+    ShowError(QStringLiteral("删除失败。错误信息：") + errorText(e));
     return;
   }
   runGuarded([this] { DBGrid->reload(); });

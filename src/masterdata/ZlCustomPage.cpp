@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "masterdata/EditCustomDialog.h"
@@ -96,7 +97,7 @@ void TfrmZlCustom::DelRecord() {
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败。错误信息：") + failureText(e));
+    ShowError(QStringLiteral("删除失败。错误信息：") + errorText(e));
     return;
   }
   runGuarded([this] { DBGrid->reload(); });
@@ -110,7 +111,7 @@ void TfrmZlCustom::generateShortCodes() {
   try {
     masterdata::generateTradingUnitShortCodes(dm().fdCon(), shownCodes());
   } catch (const std::exception& e) {
-    ShowInfo(QStringLiteral("错误:") + failureText(e));
+    ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
   }
   ShowInfo(QStringLiteral("生成拼音简码成功。刷新后可看到效果"));

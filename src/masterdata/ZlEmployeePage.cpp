@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "masterdata/EditEmployeeDialog.h"
@@ -90,7 +91,7 @@ void TfrmZlEmployee::DelRecord() {
   try {
     masterdata::deleteEmployee(dm().fdCon(), currentCode());
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败。错误信息：") + failureText(e));
+    ShowError(QStringLiteral("删除失败。错误信息：") + errorText(e));
     return;
   }
   runGuarded([this] { DBGrid->reload(); });
@@ -104,7 +105,7 @@ void TfrmZlEmployee::generateShortCodes() {
   try {
     masterdata::generateEmployeeShortCodes(dm().fdCon(), shownCodes());
   } catch (const std::exception& e) {
-    ShowInfo(QStringLiteral("错误:") + failureText(e));
+    ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
   }
   ShowInfo(QStringLiteral("生成拼音简码成功。刷新数据后可看到效果"));

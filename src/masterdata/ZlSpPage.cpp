@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/InputDialogs.h"
@@ -201,7 +202,7 @@ void TfrmZlSp::runGoodsDialog(bool adding) {
     result = adding ? dialog.AddRecord() : dialog.EditRecord(DBGrid->currentText("SPCODE"));
     saved = dialog.savedRecords();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + failureText(e));
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
     return;
   }
   if (result == QDialog::Accepted || saved > 0) runGuarded([this] { DBGrid->reload(); });
@@ -236,7 +237,7 @@ void TfrmZlSp::DelRecord() {
         return;
       }
     } catch (const std::exception& e) {
-      ShowError(failed + failureText(e));
+      ShowError(failed + errorText(e));
       return;
     }
   } else {
@@ -250,7 +251,7 @@ void TfrmZlSp::DelRecord() {
       const masterdata::BatchDeleteResult r = masterdata::deleteGoodsBatch(dm().fdCon(), codes);
       if (!r.refused.isEmpty()) ShowInfo(masterdata::goodsRefusedMessage(r.refused));
     } catch (const std::exception& e) {
-      ShowError(failed + failureText(e));
+      ShowError(failed + errorText(e));
       return;
     }
   }
@@ -263,7 +264,7 @@ void TfrmZlSp::generateShortCodes() {
   try {
     masterdata::generateGoodsShortCodes(dm().fdCon(), shownCodes());
   } catch (const std::exception& e) {
-    ShowInfo(QStringLiteral("错误:") + failureText(e));
+    ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
   }
   ShowInfo(QStringLiteral("生成拼音简码成功, 请刷新数据"));
@@ -343,9 +344,9 @@ void TfrmZlSp::runBatch(Command command) {
     }
   } catch (const std::exception& e) {
     if (marked)
-      ShowError(QStringLiteral("修改失败。错误信息：") + failureText(e));
+      ShowError(QStringLiteral("修改失败。错误信息：") + errorText(e));
     else
-      ShowInfo(QStringLiteral("错误:") + failureText(e));
+      ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
   }
   if (marked) {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 namespace qm::ui {
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 using namespace qm::ui;
 

@@ -55,5 +55,7 @@ QString escapeTsvField(QString s);
 
 // The bill commands (bill, exec, stock), CliBillCommands.cpp.
 void registerBillCommands();
+// The print commands (print, print-templates), CliPrintCommands.cpp.
+void registerPrintCommands();
 
 }  // namespace qm::cli

@@ -17,6 +17,7 @@
 
 #include "engine/bills/BillKinds.h"
 #include "engine/common/Money.h"
+#include "engine/common/NumberFormats.h"
 
 namespace qm {
 struct Settings;
@@ -24,21 +25,9 @@ struct Settings;
 
 namespace qm::bills {
 
-// The three display formats of section FloatSet.
-struct NumberFormats {
-  QString price = QStringLiteral("0.00");  // PriceSet: unit prices
-  QString count = QStringLiteral("0.");    // CountSet: quantities, discount factors
-  QString money = QStringLiteral("0.00");  // MoneySet: amounts
-  static NumberFormats fromSettings(const Settings& s);
-  // The value as a cell of that format holds it: rounded half away from zero
-  // to the decimals the format shows (at most 4).
-  Money asPrice(Money v) const;
-  Money asCount(Money v) const;
-  Money asMoney(Money v) const;
-};
-// Decimal places a display format shows ("0.00" → 2, "0." → 0, "#,##0.####"
-// → 4); only the first section (before ";") counts.
-int formatDecimals(const QString& pattern);
+// The display formats live in engine/common (the windows use them too).
+using qm::NumberFormats;
+using qm::formatDecimals;
 
 // One line (a row of the line grid). Column names in comments.
 struct BillLine {

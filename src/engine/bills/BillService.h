@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/bills/Bill.h"
+#include "engine/bills/BillChecks.h"
+#include "engine/data/AccountSetHandle.h"
 #include "engine/db/Database.h"
 
 namespace qm::bills {
@@ -37,6 +39,9 @@ struct BillContext {
   QString operatorName;   // CurUserName: OPERMAN on save, SHMAN on audit
   NumberFormats formats;  // for the totals written on save
 };
+
+// The context of the handle's operator and formats.
+BillContext billContextOf(const data::AccountSetHandle& set);
 
 // Messages of the services.
 inline const QString kMsgBillNotFound = QStringLiteral("单据不存在，原因：没保存或已被删除。");
@@ -155,5 +160,38 @@ struct LineFillSettings {
 std::optional<BillLine> lineForGoods(db::Transaction& tx, BillKind kind, const QString& ckName,
                                      const QString& spCode, const NumberFormats& f,
                                      const LineFillSettings& s = {});
+
+// ---- over the account-set handle: what a window calls ----
+// Each is one unit of work on the handle's connection, as the operator of
+// the handle, with its formats and settings (see the functions above).
+
+// The checks before a save, in one read-only unit: every fault
+// (CheckBillInput) and, when there is none and iStockTip is set, the stock
+// shortage entries the form asks about.
+struct BillCheckResult {
+  std::vector<BillFault> faults;
+  std::vector<StockShortage> shortages;
+};
+BillCheckResult checkBeforeSave(const data::AccountSetHandle& set, const Bill& bill);
+
+QString SaveNewBill(const data::AccountSetHandle& set, Bill& bill);
+std::vector<int> SaveEditedBill(const data::AccountSetHandle& set, Bill& bill);
+std::optional<Bill> LoadBill(const data::AccountSetHandle& set, BillKind kind,
+                             const QString& billCode);
+void DeleteBill(const data::AccountSetHandle& set, BillKind kind, const QString& billCode);
+bool DeleteBillLine(const data::AccountSetHandle& set, BillKind kind, const QString& billCode,
+                    int sh);
+AuditResult AuditBill(const data::AccountSetHandle& set, BillKind kind, const QString& billCode,
+                      AuditOrigin origin = AuditOrigin::ListPage);
+AuditResult UnauditBill(const data::AccountSetHandle& set, BillKind kind,
+                        const QString& billCode);
+
+// The lines for the goods `spCodes` (in order) on a bill of `kind` with
+// warehouse `ckName`, in one read-only unit (lineForGoods with the
+// handle's formats and the settings iOutPriceInCos / iInPriceInCos);
+// nullopt for goods that do not exist.
+std::vector<std::optional<BillLine>> linesForGoods(const data::AccountSetHandle& set,
+                                                   BillKind kind, const QString& ckName,
+                                                   const QStringList& spCodes);
 
 }  // namespace qm::bills

@@ -23,6 +23,10 @@ Tdm::~Tdm() {
   fdMutilCon_.reset();
 }
 
+AccountSetHandle Tdm::accountSet() {
+  return AccountSetHandle(*fdCon_, settings_, curUserName_, curUserCode_);
+}
+
 std::unique_ptr<Tdm> Tdm::create(const TdmParams& p) {
   std::unique_ptr<Tdm> dm(new Tdm(p.appDir, p.mode, p.curDbName));
   try {

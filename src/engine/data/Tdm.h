@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "engine/common/SysSet.h"
+#include "engine/data/AccountSetHandle.h"
 #include "engine/data/Codes.h"
 #include "engine/data/CompanyHeader.h"
 #include "engine/data/Connect.h"
@@ -82,6 +83,9 @@ class Tdm {
   ConnectionMode connectionMode() const { return mode_; }
   const QString& CurDBName() const { return curDbName_; }
   db::Connection& fdCon() { return *fdCon_; }
+  // The account set for an engine call: the connection, the current
+  // operator, the formats and the settings as they stand now.
+  AccountSetHandle accountSet();
   db::Connection* fdMutilCon() { return fdMutilCon_.get(); }
 
   // ---- InitVar: settings, company header, captions ----

@@ -1,5 +1,11 @@
 #include "engine/data/TemplateSeed.h"
 
+#include <QFile>
+#include <stdexcept>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "engine/common/PasswordHash.h"
 #include "engine/data/MenuCatalogue.h"
 #include "engine/db/Database.h"
@@ -51,6 +57,29 @@ const std::vector<DictionarySeed>& dictionarySeeds() {
   return seeds;
 }
 
+int seedReportTemplates(db::Transaction& tx) {
+  QFile manifest(QStringLiteral(":/reports/templates.json"));
+  if (!manifest.open(QIODevice::ReadOnly)) return 0;
+  const QJsonArray list = QJsonDocument::fromJson(manifest.readAll()).array();
+  db::Statement ins = tx.prepare(
+      QStringLiteral("INSERT INTO REPORTS (REPORTNAME, ISVISIBLE, REPORTOBJ, ORDERNO, TYPE) "
+                     "VALUES (?, TRUE, ?, ?, ?)"));
+  int n = 0;
+  for (const QJsonValue& v : list) {
+    const QJsonObject o = v.toObject();
+    QFile file(QStringLiteral(":/reports/") + o.value(QStringLiteral("file")).toString());
+    if (!file.open(QIODevice::ReadOnly))
+      throw std::runtime_error("report template missing: " + file.fileName().toStdString());
+    ins.bind(0, o.value(QStringLiteral("name")).toString())
+        .bind(1, file.readAll())
+        .bind(2, std::int64_t(o.value(QStringLiteral("order")).toInt(1)))
+        .bind(3, std::int64_t(o.value(QStringLiteral("type")).toInt()))
+        .execute();
+    ++n;
+  }
+  return n;
+}
+
 void seedAccountSet(db::Transaction& tx) {
   // The administrator's empty password, kept like every password as its
   // salted hash; login compares by hash.
@@ -79,6 +108,8 @@ void seedAccountSet(db::Transaction& tx) {
       tx.prepare(QStringLiteral("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES (?, ?)"));
   for (const DictionarySeed& s : dictionarySeeds())
     for (const QString& name : s.names) type.bind(0, name).bind(1, std::int64_t(s.list)).execute();
+
+  seedReportTemplates(tx);
 }
 
 }  // namespace qm::data

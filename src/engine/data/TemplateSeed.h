@@ -41,6 +41,11 @@ struct DictionarySeed {
 };
 const std::vector<DictionarySeed>& dictionarySeeds();
 
+// The report templates of every print kind (the files of
+// src/engine/data/reports, built into the program; their content is the
+// report engine's, opaque here). Returns how many were written.
+int seedReportTemplates(db::Transaction& tx);
+
 // Inserts every seed row into a freshly created account set.
 void seedAccountSet(db::Transaction& tx);
 

@@ -10,12 +10,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/MainContext.h"
-#include "app/MainWindow.h"
+#include "ui/ErrorText.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/ColumnSettings.h"
 #include "forms/base/DataGrid.h"
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 #include "forms/base/GridExport.h"
 #include "forms/base/PageRights.h"
 
@@ -32,7 +31,7 @@ bool runGuarded(const std::function<void()>& action) {
     action();
     return true;
   } catch (const std::exception& e) {
-    ShowError(failureText(e));
+    ShowError(errorText(e));
   } catch (...) {
     ShowError(QStringLiteral("未知错误。"));
   }
@@ -197,7 +196,7 @@ void TfrmBaseManager::closeEvent(QCloseEvent* event) {
   }
   runGuarded([this] { pageClosed(); });
   event->accept();
-  env_.main.CloseMPISheet(this);
+  env_.host.closePage(this);
 }
 
 }  // namespace qm::ui

@@ -29,10 +29,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/Messages.h"
-#include "app/ModeServices.h"
-#include "app/PageRegistry.h"
 #include "engine/data/FieldCaptions.h"
+#include "forms/base/PageHost.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 class QHBoxLayout;
 class QMenu;
@@ -47,11 +47,9 @@ class Tdm;
 namespace qm::ui {
 
 class DataGrid;
-class TfrmMain;
-struct MainContext;
 
 // The guard of a page command: runs `action`; an exception shows the error
-// box with its text (failureText of ModeServices.h). False when it threw.
+// box with its text (errorText). False when it threw.
 bool runGuarded(const std::function<void()>& action);
 
 // The progress window ("正在获取数据...请稍后！") and the busy cursor for the
@@ -89,8 +87,9 @@ class TfrmBaseManager : public QWidget {
   void setFieldInfoFilter(const data::FieldCaptionFilter& filter) { fieldInfo_ = filter; }
 
   const PageEnv& env() const { return env_; }
-  const MainContext& context() const { return env_.ctx; }
-  TfrmMain& mainWindow() const { return env_.main; }
+  const RunContext& context() const { return env_.ctx; }
+  // The window that shows the page (opens further pages, parents dialogs).
+  PageHost& host() const { return env_.host; }
   // The data module; throws std::logic_error when the run has none.
   data::Tdm& dm() const;
 

@@ -8,7 +8,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/MainContext.h"
 #include "ui/Messages.h"
 #include "engine/data/BillRefs.h"
 #include "engine/data/Tdm.h"

@@ -21,7 +21,7 @@
 
 #include <QString>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QPushButton;
 class QTableView;

@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
@@ -42,11 +43,6 @@ bool keepsValue(const QWidget* w, const QWidget* window) {
       return true;
   }
   return false;
-}
-
-QString exceptionText(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
-  return QString::fromUtf8(e.what());
 }
 
 ModalDriver& currentDriver() {
@@ -256,7 +252,7 @@ bool TfrmBaseBaseInfoInput::btnSaveClick() {
   } catch (const SilentAbort&) {
     return false;
   } catch (const std::exception& e) {
-    ShowError(failure + exceptionText(e));
+    ShowError(failure + errorText(e));
     return false;
   }
   if (!saved) return false;

@@ -42,7 +42,7 @@
 #include <exception>
 #include <functional>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 class QFormLayout;
 class QHBoxLayout;

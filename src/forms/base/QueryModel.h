@@ -18,20 +18,13 @@
 #include "engine/data/NamedQueries.h"
 #include "engine/data/RowSource.h"
 #include "forms/base/GridRoles.h"
+#include "ui/DisplayFormats.h"
 
 namespace qm::data {
 class Tdm;
 }
 
 namespace qm::ui {
-
-struct DisplayFormats {
-  QString money = QStringLiteral("0.00");
-  QString price = QStringLiteral("0.00");
-  QString count = QStringLiteral("0.00");
-  static DisplayFormats of(const Settings& settings);
-  QString of(data::ColumnFormat format) const;
-};
 
 class QueryModel : public QAbstractTableModel {
   Q_OBJECT

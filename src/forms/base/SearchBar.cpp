@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 namespace qm::ui {
 

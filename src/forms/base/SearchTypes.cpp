@@ -7,10 +7,6 @@ namespace qm::ui {
 namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-db::Value dateValue(const QString& text) {
-  const QDate d = QDate::fromString(text.trimmed(), kDateFormat);
-  return d.isValid() ? db::Value(d) : db::Value();
-}
 }  // namespace
 
 TSearchObj TSearchObj::currentMonth(const QDate& today) {
@@ -49,42 +45,36 @@ std::optional<data::QueryCondition> fieldSearchCondition(const TFieldObj& field,
   return c;
 }
 
-data::QueryCondition billSearchCondition(data::QueryCondition head, const TSearchObj& search,
-                                         SettledFilter settled, const QString& dateColumn) {
-  data::QueryCondition c = std::move(head);
-  c.add(dateColumn + QStringLiteral(" BETWEEN :qmBegin AND :qmEnd"));
-  c.bind(QStringLiteral("qmBegin"), dateValue(search.FBeginDate));
-  c.bind(QStringLiteral("qmEnd"), dateValue(search.FEndDate));
-  const QString field = search.FFieldName.trimmed();
-  const QString value = search.FFieldValue.trimmed();
-  if (!field.isEmpty() && !value.isEmpty()) {
-    if (search.FLike) {
-      c.add(QStringLiteral(" AND ") + field + QStringLiteral(" LIKE :qmValue"));
-      c.bind(QStringLiteral("qmValue"), QStringLiteral("%") + value + QStringLiteral("%"));
-    } else {
-      c.add(QStringLiteral(" AND ") + field + QStringLiteral(" = :qmValue"));
-      c.bind(QStringLiteral("qmValue"), value);
-    }
-  }
+bills::BillSearch billSearchOf(const TSearchObj& search, SettledFilter settled) {
+  bills::BillSearch s;
+  s.begin = search.beginDate();
+  s.end = search.endDate();
+  s.field = search.FFieldName;
+  s.value = search.FFieldValue;
+  s.like = search.FLike;
   switch (search.FBs) {
     case TBillState::bsComfir:
-      c.add(QStringLiteral(" AND ISSH=TRUE"));
+      s.state = bills::BillListState::Audited;
       break;
     case TBillState::bsCancel:
-      c.add(QStringLiteral(" AND ISSH=FALSE"));
+      s.state = bills::BillListState::Unaudited;
       break;
     case TBillState::bsOver:
-      c.add(QStringLiteral(" AND ISOVER=TRUE"));
+      s.state = bills::BillListState::Settled;
       break;
     case TBillState::bsNotOver:
-      c.add(QStringLiteral(" AND ISOVER=FALSE"));
+      s.state = bills::BillListState::NotSettled;
       break;
     case TBillState::bsAll:
       break;
   }
-  if (settled == SettledFilter::Over) c.add(QStringLiteral(" AND ISOVER=TRUE"));
-  if (settled == SettledFilter::NotOver) c.add(QStringLiteral(" AND ISOVER=FALSE"));
-  return c;
+  s.settled = settled;
+  return s;
+}
+
+data::QueryCondition billSearchCondition(data::QueryCondition head, const TSearchObj& search,
+                                         SettledFilter settled, const QString& dateColumn) {
+  return bills::appendBillFilters(std::move(head), billSearchOf(search, settled), dateColumn);
 }
 
 }  // namespace qm::ui

@@ -24,6 +24,7 @@
 #include <QString>
 #include <optional>
 
+#include "engine/bills/BillSearch.h"
 #include "engine/common/Periods.h"
 #include "engine/data/NamedQueries.h"
 
@@ -61,7 +62,11 @@ struct TFieldObj {
 
 // The settled filter of the sales and purchase lists ("已结算单据",
 // "未结算单据").
-enum class SettledFilter { None, Over, NotOver };
+using SettledFilter = bills::SettledFilter;
+
+// The search state as the engine takes it (bills::billListCondition).
+bills::BillSearch billSearchOf(const TSearchObj& search,
+                               SettledFilter settled = SettledFilter::None);
 
 // The message for a date field searched with text that is not a date.
 inline const QString kBadDateSearch = QStringLiteral("日期非法，请重新输入。格式如：2011-01-01");
@@ -75,7 +80,7 @@ inline const QString kBadDateSearch = QStringLiteral("日期非法，请重新�
 std::optional<data::QueryCondition> fieldSearchCondition(const TFieldObj& field,
                                                          const QString& text, bool exact);
 
-// The condition of a bill list search: `head` (" WHERE BILLTYPE=:kind AND "
+// The condition of a bill list search (bills::appendBillFilters): `head` (" WHERE BILLTYPE=:kind AND "
 // with its values bound, or " WHERE ") followed by
 // "DDATE BETWEEN :qmBegin AND :qmEnd", then, when both field and value are
 // non-blank, " AND <field> LIKE :qmValue" ("%value%") when FLike, else

@@ -327,11 +327,13 @@ void TestSeed::dictionaries() {
   QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());  // no doubles
 }
 
-// The template holds no business data: only the seed tables have rows.
+// The template holds no business data: only the seed tables (with the
+// report templates) have rows.
 void TestSeed::businessTablesEmpty() {
   qm::test::TestAccountSet set;
   const QStringList seeded = {QStringLiteral("ZLUSERINFO"), QStringLiteral("ZLCOMPANY"),
-                              QStringLiteral("ZLFUNMODULE"), QStringLiteral("ZLTYPE")};
+                              QStringLiteral("ZLFUNMODULE"), QStringLiteral("ZLTYPE"),
+                              QStringLiteral("REPORTS")};
   QStringList tables;
   {
     db::Transaction tx(set.conn());

@@ -1,4 +1,4 @@
-#include "forms/base/FormBase.h"
+#include "ui/FormBase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
