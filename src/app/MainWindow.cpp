@@ -221,6 +221,12 @@ void TfrmMain::restart() {
   QCoreApplication::quit();
 }
 
+void TfrmMain::quitWithoutDialog() {
+  exitConfirmed_ = true;
+  close();
+  QCoreApplication::quit();
+}
+
 bool TfrmMain::startFreshCopy() {
   return QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                  QCoreApplication::arguments().mid(1));

@@ -86,6 +86,9 @@ class TfrmMain : public QMainWindow, public PageHost {
   // restartRequested() tells the start-up to start the fresh copy once the
   // window, the data module and the single-instance lock are gone.
   void restart();
+  // Ends the run at once: no exit dialog, no backup (the screen lock's
+  // "退出系统").
+  void quitWithoutDialog();
   bool restartRequested() const { return restartRequested_; }
   // Starts the program file again with the same arguments, detached.
   static bool startFreshCopy();

@@ -1,8 +1,11 @@
 #include "app/PageRegistry.h"
 
+#include "admin/AdminDialogs.h"
+#include "admin/BackupCommands.h"
 #include "app/AboutDialog.h"
 #include "app/HelpFile.h"
 #include "app/MainWindow.h"
+#include "bills/BillListPages.h"
 #include "bills/SalesListPage.h"
 #include "engine/data/Tdm.h"
 #include "finance/MoneyBillListPage.h"
@@ -29,7 +32,40 @@ PageRegistry PageRegistry::standard() {
   r.command("mmOut", [](const PageEnv& e) { shell(e).close(); });
   r.command("mmHelp", [](const PageEnv&) { openHelp(); });
 
+  // Backup and restore need the data module (frame tests run without).
+  r.command("mmBackup", [](const PageEnv& e) {
+    if (e.ctx.dm) MenuBackup(*e.ctx.dm, e.ctx.appDir);
+  });
+  r.command("mmRest", [](const PageEnv& e) {
+    if (e.ctx.dm) MenuRestore(*e.ctx.dm, e.ctx.appDir);
+  });
+  r.exitBackup([](const MainContext& ctx, const std::function<void(qint64, qint64)>& progress) {
+    ExitBackup(ctx, progress);
+  });
+
   // ---- dialogs ----
+  r.dialog("TfrmSQL", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmSQL sql(*e.ctx.dm, &e.main);
+    sql.exec();
+  });
+  r.dialog("TfrmInitSys", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmInitSys clear(*e.ctx.dm, &e.main);
+    clear.exec();
+  });
+  r.dialog("TfrmLockSys", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    data::Tdm* dm = e.ctx.dm;
+    TfrmMain* main = &e.main;
+    TfrmLockSys lock([dm](const QString& typed) { return dm->verifyCurrentPassword(typed); },
+                     [dm, main] {
+                       dm->closeAccountSet();
+                       main->quitWithoutDialog();
+                     },
+                     &e.main);
+    lock.exec();
+  });
   r.dialog("TfrmAbout", [](const PageEnv& e) {
     TfrmAbout about(e.host.hostWindow());
     about.exec();
@@ -49,6 +85,27 @@ PageRegistry PageRegistry::standard() {
   });
   r.page("TfrmSXCH", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmSXCH(e) : nullptr;
+  });
+  r.page("TfrmSXTH", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSXTH(e) : nullptr;
+  });
+  r.page("TfrmCKJH", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmCKJH(e) : nullptr;
+  });
+  r.page("TfrmCKTH", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmCKTH(e) : nullptr;
+  });
+  r.page("TfrmSPRK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSPRK(e) : nullptr;
+  });
+  r.page("TfrmSPCK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSPCK(e) : nullptr;
+  });
+  r.page("TfrmCKDB", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmCKDB(e) : nullptr;
+  });
+  r.page("TfrmKCPD", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmKCPD(e) : nullptr;
   });
   r.page("TfrmZlBank", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlBank(e) : nullptr;

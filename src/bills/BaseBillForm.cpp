@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -27,49 +28,45 @@
 
 namespace qm::ui {
 
-TfrmBaseBillForm::TfrmBaseBillForm(data::Tdm& dm, QWidget* parent)
-    : TfrmBase(parent), dm_(dm), formats_(bills::NumberFormats::fromSettings(dm.settings())) {
+TfrmBaseBillForm::TfrmBaseBillForm(data::Tdm& dm, const BillFormConfig& config, QWidget* parent)
+    : TfrmBase(parent),
+      dm_(dm),
+      formats_(bills::NumberFormats::fromSettings(dm.settings())),
+      config_(config) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(true);
+  setObjectName(config.formName);
   buildLayout();
   resize(kBillFormDefaultWidth, kBillFormDefaultHeight);
+  const QString title = QString::fromUtf8(kindInfo().title);
+  setWindowTitle(title);
+  lbTitle->setText(title);
   ifDel = false;
   FIfsave = false;
   btnAdd->setEnabled(false);
   dDate->setDate(QDate::currentDate());
+  bindCommonFields();
+  connectGrid();
 }
 
 TfrmBaseBillForm::~TfrmBaseBillForm() = default;
 
-// ---- the operations' base behaviour ----
-
-bool TfrmBaseBillForm::AuditBill() {
-  showAudited(true);
-  return true;
+const bills::BillKindInfo& TfrmBaseBillForm::kindInfo() const {
+  return bills::billKindInfo(config_.kind);
 }
 
-bool TfrmBaseBillForm::NewBill() {
-  showAudited(false);
-  FOpt = optNew;
-  return true;
-}
+data::AccountSetHandle TfrmBaseBillForm::accountSet() const { return dm_.accountSet(); }
 
-void TfrmBaseBillForm::AddRecord() { FOpt = optNew; }
-
-void TfrmBaseBillForm::EditRecord(const QString&) {
-  showAudited(false);
-  FOpt = optEdit;
-  btnSave->setEnabled(true);
-}
-
-void TfrmBaseBillForm::ViewRecord(const QString&) {
-  FOpt = optView;
-  strGrid->setViewOnly(true);
-  strGrid->goodsButton()->hide();
-  btnSave->setEnabled(false);
-  btnSH->setEnabled(false);
-  btnAdd->setEnabled(false);
+void TfrmBaseBillForm::connectGrid() {
+  connect(strGrid, &BillLineGrid::cellTyped, this, [this] { recalculate(); });
+  connect(strGrid, &BillLineGrid::lineClicked, this, [this] { recalculate(); });
+  connect(strGrid, &BillLineGrid::goodsRequested, this, &TfrmBaseBillForm::ChooseGoods);
+  connect(strGrid, &BillLineGrid::enterPressed, this, [this](int line, int column) {
+    recalculate();
+    if (column == 1 && FOpt != optView) SearchGoods(line);
+  });
+  connect(edtSN, &QLineEdit::returnPressed, this, &TfrmBaseBillForm::ScanBarcode);
 }
 
 void TfrmBaseBillForm::showForm() {
@@ -185,7 +182,7 @@ bool TfrmBaseBillForm::DeleteDetailInfo(bills::BillKind, const QString&, int lin
     strGrid->removeLine(line);
     return true;
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + errorText(e));
+    ShowError(errorText(e, QStringLiteral("删除失败：")));
     return false;
   }
 }

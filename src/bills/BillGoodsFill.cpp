@@ -1,50 +1,43 @@
-// TfrmBaseBillForm: goods into the line grid (from the goods chooser and
-// from a scanned barcode) and the warehouse drop-down.
+// TfrmBaseBillForm: goods into the line grid (from the goods chooser, a code
+// typed in column 1 and a scanned barcode) and the warehouse drop-down.
 
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "ui/Messages.h"
-#include "ui/ErrorText.h"
 #include "bills/BaseBillForm.h"
-#include "engine/bills/BillFormSupport.h"
 #include "bills/BillLineCells.h"
 #include "bills/BillLineGrid.h"
+#include "bills/WarehouseBox.h"
+#include "engine/bills/BillFormSupport.h"
 #include "engine/bills/BillService.h"
 #include "engine/data/Tdm.h"
-#include "masterdata/EditCkInfoDialog.h"
 #include "engine/masterdata/Warehouses.h"
+#include "forms/base/LookupField.h"
+#include "masterdata/EditCkInfoDialog.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
 namespace {
 
-db::TxOptions readOnly(db::Connection& conn) {
-  db::TxOptions o = conn.defaultTxOptions();
-  o.readOnly = true;
-  return o;
+// The lines the engine makes for the goods on a bill of `billType` with the
+// warehouse (price, quantity 1, discount, note, average cost); an empty
+// list when the kind is not an inventory bill.
+std::vector<std::optional<bills::BillLine>> linesFor(const data::AccountSetHandle& set,
+                                                     const QString& billType, const QString& ckName,
+                                                     const QStringList& codes) {
+  const std::optional<bills::BillKind> kind = bills::billKindFromCode(billType);
+  if (!kind) return {};
+  return bills::linesForGoods(set, *kind, ckName, codes);
+}
+
+bills::LineLayout layoutOf(const QString& billType) {
+  const std::optional<bills::BillKind> kind = bills::billKindFromCode(billType);
+  return kind ? bills::billKindInfo(*kind).layout : bills::LineLayout::Trading;
 }
 
 }  // namespace
-
-// The goods item's line as the engine makes it for the bill kind and the
-// warehouse (price, quantity 1, discount, note, average cost), written into
-// `line`. False when the kind is not an inventory bill or the goods item is
-// gone.
-static bool fillLine(db::Transaction& tx, BillLineGrid& grid, int line, const QString& spCode,
-                     const QString& billType, const QString& ckName,
-                     const bills::NumberFormats& formats, const Settings& settings) {
-  const std::optional<bills::BillKind> kind = bills::billKindFromCode(billType);
-  if (!kind) return false;
-  bills::LineFillSettings fill;
-  fill.outPriceInCost = settings.iOutPriceInCos;
-  fill.inPriceInCost = settings.iInPriceInCos;
-  const std::optional<bills::BillLine> l =
-      bills::lineForGoods(tx, *kind, ckName, spCode, formats, fill);
-  if (!l) return false;
-  writeLine(grid, line, *l, bills::billKindInfo(*kind).layout, formats);
-  return true;
-}
 
 int TfrmBaseBillForm::FillSpToGrid(const std::vector<ChosenGoods>& goods, const QString& billType,
                                    const QString& ckName) {
@@ -52,19 +45,21 @@ int TfrmBaseBillForm::FillSpToGrid(const std::vector<ChosenGoods>& goods, const 
   strGrid->commitOpenEditor();
   int filled = 0;
   try {
-    db::Transaction tx(dm_.fdCon(), readOnly(dm_.fdCon()));
+    QStringList codes;
+    for (const ChosenGoods& g : goods) codes << g.code;
+    const std::vector<std::optional<bills::BillLine>> lines =
+        linesFor(accountSet(), billType, ckName, codes);
     const bool single = goods.size() == 1;
-    for (const ChosenGoods& g : goods) {
+    for (const std::optional<bills::BillLine>& l : lines) {
       const int line = single ? std::max(1, strGrid->currentLine()) : strGrid->firstFreeLine();
       if (line == 0) {
         ShowWarning(kMsgGridFull);
         break;
       }
-      if (fillLine(tx, *strGrid, line, g.code, billType, ckName.trimmed(), formats_,
-                   dm_.settings()))
-        ++filled;
+      if (!l) continue;
+      writeLine(*strGrid, line, *l, layoutOf(billType), formats_);
+      ++filled;
     }
-    tx.commit();
   } catch (const std::exception& e) {
     ShowError(errorText(e));
   }
@@ -76,7 +71,7 @@ bool TfrmBaseBillForm::FillSpToGrid_SN(const QString& barcode, const QString& bi
   const QString sn = barcode.trimmed();
   if (sn.isEmpty()) return false;
   try {
-    const QStringList codes = bills::goodsCodesWithBarcode(dm_.fdCon(), sn);
+    const QStringList codes = bills::goodsCodesWithBarcode(accountSet(), sn);
     if (codes.isEmpty()) {
       ShowWarning(kMsgBarcodeUnknown);
       edtSN->selectAll();
@@ -94,7 +89,7 @@ bool TfrmBaseBillForm::FillSpToGrid_SN(const QString& barcode, const QString& bi
       code = chosen.front().code;
     }
     if (const int line = strGrid->lineWithCode(code)) {
-      const int qtyColumn = lineColumns(bills::billKindInfo(billKind()).layout).qty;
+      const int qtyColumn = lineColumns(kindInfo().layout).qty;
       const Money qty = cellNumber(strGrid->cell(line, qtyColumn)).value_or(Money());
       strGrid->setCell(line, qtyColumn, (qty + Money::fromInt(1)).format(formats_.count));
       return true;
@@ -104,16 +99,90 @@ bool TfrmBaseBillForm::FillSpToGrid_SN(const QString& barcode, const QString& bi
       ShowWarning(kMsgGridFull);
       return false;
     }
-    db::Transaction tx(dm_.fdCon(), readOnly(dm_.fdCon()));
-    const bool ok =
-        fillLine(tx, *strGrid, line, code, billType, ckName.trimmed(), formats_, dm_.settings());
-    tx.commit();
-    return ok;
+    const std::vector<std::optional<bills::BillLine>> lines =
+        linesFor(accountSet(), billType, ckName, {code});
+    if (lines.empty() || !lines.front()) return false;
+    writeLine(*strGrid, line, *lines.front(), layoutOf(billType), formats_);
+    return true;
   } catch (const std::exception& e) {
     ShowError(errorText(e));
     return false;
   }
 }
+
+// ---- goods entry commands ----
+
+QString TfrmBaseBillForm::goodsWarehouse() const {
+  return goodsWarehouse_ ? goodsWarehouse_->warehouse() : QString();
+}
+
+bool TfrmBaseBillForm::readyForGoods(bool askPartner) {
+  if (goodsWarehouse().isEmpty()) {
+    ShowInfo(kMsgChooseWarehouse);
+    if (askPartner && goodsWarehouse_) goodsWarehouse_->showPopup();
+    return false;
+  }
+  const bills::PartnerRule rule = kindInfo().partner;
+  // The sales kinds take goods for a customer; the purchase and stock kinds
+  // need only the warehouse.
+  if (partner_ && partner_->isEmpty() && rule == bills::PartnerRule::Customer) {
+    ShowInfo(kMsgChooseCustomer);
+    if (askPartner) partner_->edit()->setFocus();
+    return false;
+  }
+  return true;
+}
+
+void TfrmBaseBillForm::ChooseGoods() {
+  if (FOpt == optView) return;
+  if (!readyForGoods(true)) return;
+  const QString ck = goodsWarehouse();
+  const QString type = bills::billKindCode(billKind());
+  TfrmSelectSp chooser(dm_, this);
+  chooser.FCKName = ck;
+  chooser.ShowSpInfo(type);
+  if (!chooser.FIsSelect) return;
+  FillSpToGrid(chooser.selectedGoods(), type, ck);
+  recalculate();
+  strGrid->goTo(std::max(1, strGrid->currentLine()), lineColumns(kindInfo().layout).qty);
+}
+
+void TfrmBaseBillForm::SearchGoods(int line) {
+  const QString text = strGrid->cell(line, 1).trimmed();
+  if (text.isEmpty()) return;
+  const QString ck = goodsWarehouse();
+  if (ck.isEmpty()) {
+    ShowInfo(kMsgChooseWarehouse);
+    return;
+  }
+  const QString type = bills::billKindCode(billKind());
+  TfrmSelectSp chooser(dm_, this);
+  chooser.FCKName = ck;
+  chooser.setSearchText(text);
+  chooser.ShowSpInfo(type);
+  if (!chooser.FIsSelect) return;
+  const std::vector<ChosenGoods> chosen = chooser.selectedGoods();
+  // The typed text is no goods code: with several goods chosen its line is
+  // freed for them rather than left half filled.
+  if (chosen.size() > 1) strGrid->emptyLine(line);
+  strGrid->goTo(line, 1);
+  FillSpToGrid(chosen, type, ck);
+  recalculate();
+  strGrid->goTo(line, lineColumns(kindInfo().layout).qty);
+}
+
+void TfrmBaseBillForm::ScanBarcode() {
+  if (FOpt == optView) return;
+  if (!readyForGoods(false)) return;
+  const QString code = edtSN->text().trimmed();
+  if (code.isEmpty()) return;
+  FillSpToGrid_SN(code, bills::billKindCode(billKind()), goodsWarehouse());
+  recalculate();
+  edtSN->selectAll();
+  edtSN->setFocus();
+}
+
+// ---- the warehouse list ----
 
 void TfrmBaseBillForm::FillCkInfo(QComboBox* box) {
   if (!box) return;

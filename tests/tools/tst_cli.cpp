@@ -98,6 +98,35 @@ class TestCli : public QObject {
     QCOMPARE(cli({"query", "测试账套", "SELECT COUNT(*) FROM ZLUSERINFO"}).out,
              QString("COUNT\n1\n"));
   }
+
+  // A scheduled backup and a restore, as cron would run them.
+  void backupAndRestore() {
+    QVERIFY(cli({"create-set", "备份账套"}).status == 0);
+    const QString fbz = dir_.filePath("外面/每日.fbz");
+    QDir().mkpath(dir_.filePath("外面"));
+    Run r = cli({"backup", "备份账套", fbz});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains("已成功备份当前账套。"));
+    QVERIFY(QFileInfo(fbz).size() > 4);
+
+    QVERIFY(cli({"exec", "备份账套", "DELETE FROM ZLUSERINFO"}).status == 0);
+    r = cli({"restore", "备份账套", fbz});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains("数据恢复成功，请重新启动本软件。"));
+    QCOMPARE(cli({"query", "备份账套", "SELECT USERCODE FROM ZLUSERINFO"}).out,
+             QString("USERCODE\nadmin\n"));
+
+    QFile bad(dir_.filePath("外面/坏.fbz"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a backup at all");
+    bad.close();
+    r = cli({"restore", "备份账套", bad.fileName()});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("恢复失败。"), qPrintable(r.err));
+    QCOMPARE(cli({"backup", "备份账套", dir_.filePath("外面/x.zip")}).status, 2);
+    r = cli({"backup", "没有的账套", fbz});
+    QCOMPARE(r.status, 1);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestCli)

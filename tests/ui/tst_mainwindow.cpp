@@ -284,7 +284,7 @@ class TestMainWindow : public QObject {
     QVERIFY(frameless);
     texts.sort();
     QCOMPARE(texts, QStringList({"X", "备份退出", "直接退出"}));
-    QVERIFY(!backupEnabled);
+    QVERIFY(backupEnabled);  // the standard registry has the exit backup
     QCOMPARE(main.isVisible(), !ends);
     if (ends) {
       QCOMPARE(rec.closeRequests, QStringList({kCaptions[1], kCaptions[0]}));

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "SalesBillFixture.h"
+#include "engine/bills/BillService.h"
 #include "app/Application.h"
 #include "app/MainContext.h"
 #include "app/MainWindow.h"

@@ -182,6 +182,7 @@ void registerBuiltins() {
                      return cmdQuery(ctx, a);
                    }});
   registerBillCommands();
+  registerAdminCommands();
   registerPrintCommands();
 }
 

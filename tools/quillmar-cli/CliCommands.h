@@ -55,6 +55,8 @@ QString escapeTsvField(QString s);
 
 // The bill commands (bill, exec, stock), CliBillCommands.cpp.
 void registerBillCommands();
+// backup and restore, CliAdminCommands.cpp.
+void registerAdminCommands();
 // The print commands (print, print-templates), CliPrintCommands.cpp.
 void registerPrintCommands();
 

@@ -2,6 +2,7 @@
 // mode), and the administration of the server's data folder.
 //
 //   quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout 30]
+//                      [--fb HOST/PORT] [--backup DIR]
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant KEY]
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets
@@ -26,7 +27,12 @@ constexpr int kUsage = 2;
 const char* const kUsageText =
     "用法 / usage:\n"
     "  quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout SECONDS]\n"
-    "      serves the account-set service (\"dir\") for the data folder DIR\n"
+    "      [--fb HOST/PORT] [--backup DIR]\n"
+    "      serves the account-set service (\"dir\", \"bak\", \"DBK\") for the data folder DIR;\n"
+    "      \"bak\" and \"DBK\" answer only clients that prove they know $ISC_PASSWORD, the\n"
+    "      server's database password, and read the account set through the Firebird server\n"
+    "      --fb HOST/PORT (default: the embedded engine); backups go to --backup DIR\n"
+    "      (default DIR/Backup)\n"
     "  quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]\n"
     "      creates the catalogue Mutildb.FDB in DIR (--hosted: with the tenant table of the\n"
     "      cloud mode)\n"
@@ -49,9 +55,14 @@ QString takeValue(const QStringList& args, int& i) {
   return args[++i];
 }
 
-int serve(const QString& dataDir, const QStringList& options, QTextStream& out, QTextStream& err) {
+int serve(const QString& dataDir, const QString& fbServer, const QStringList& options,
+          QTextStream& out, QTextStream& err) {
+  qm::db::initEnvironment();
   qm::dbservice::ServiceOptions o;
   o.dataDir = dataDir;
+  o.fbServer = fbServer;
+  o.fbPassword = qEnvironmentVariable("ISC_PASSWORD");
+  if (!qEnvironmentVariableIsEmpty("ISC_USER")) o.fbUser = qEnvironmentVariable("ISC_USER");
   for (int i = 0; i < options.size(); ++i) {
     const QString& a = options[i];
     bool ok = true;
@@ -61,6 +72,8 @@ int serve(const QString& dataDir, const QStringList& options, QTextStream& out, 
       o.port = quint16(port);
     } else if (a == QLatin1String("--bind")) {
       ok = o.bind.setAddress(takeValue(options, i));
+    } else if (a == QLatin1String("--backup")) {
+      o.backupDir = QFileInfo(takeValue(options, i)).absoluteFilePath() + u'/';
     } else if (a == QLatin1String("--timeout")) {
       const int seconds = takeValue(options, i).toInt(&ok);
       ok = ok && seconds > 0 && seconds <= 3600;
@@ -76,6 +89,10 @@ int serve(const QString& dataDir, const QStringList& options, QTextStream& out, 
     err << error << '\n';
     return kFailed;
   }
+  if (o.fbPassword.isEmpty())
+    err << QStringLiteral("注意：没有设置 ISC_PASSWORD（服务器的数据库密码），\"bak\" 和 \"DBK\" "
+                          "将被拒绝。\n");
+  err.flush();
   // Tests read the port from this line (with --port 0 it is chosen here).
   out << QStringLiteral("listening on %1:%2, data folder %3\n")
              .arg(o.bind.toString())
@@ -147,7 +164,7 @@ int main(int argc, char** argv) {
       } else if (a == QLatin1String("--fb")) {
         fbServer = takeValue(args, i);
       } else if (a == QLatin1String("--port") || a == QLatin1String("--bind") ||
-                 a == QLatin1String("--timeout")) {
+                 a == QLatin1String("--timeout") || a == QLatin1String("--backup")) {
         serveOptions << a << takeValue(args, i);
       } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
         out << kUsageText;
@@ -168,8 +185,7 @@ int main(int argc, char** argv) {
     if (!absolute.endsWith(u'/')) absolute += u'/';
 
     if (i >= args.size()) {
-      if (!fbServer.isEmpty()) throw Usage{QStringLiteral("--fb 只用于管理命令")};
-      return serve(absolute, serveOptions, out, err);
+      return serve(absolute, fbServer, serveOptions, out, err);
     }
     if (!serveOptions.isEmpty())
       throw Usage{QStringLiteral("%1 只用于账套服务").arg(serveOptions.first())};

@@ -151,13 +151,15 @@ QString fileReason(const QString& path, const QFileDevice& file) {
 }
 
 Reader fileReader(QFile& file, const QString& path, const CompressionProgress& progress,
-                  QString* error) {
-  return [&file, &path, &progress, error](char* buffer, qint64 capacity) -> qint64 {
+                  QString* error, const BlockFilter& filter = {}) {
+  return [&file, &path, &progress, error, filter](char* buffer, qint64 capacity) -> qint64 {
+    const qint64 offset = file.pos();
     const qint64 n = file.read(buffer, capacity);
     if (n < 0) {
       *error = QStringLiteral("读取文件失败（%1）").arg(fileReason(path, file));
       return -1;
     }
+    if (n > 0 && filter) filter(buffer, offset, n);
     if (n > 0 && progress && !progress(file.pos(), file.size())) {
       *error = QStringLiteral("操作已取消。");
       return -1;
@@ -217,7 +219,8 @@ bool DecompressStream(QByteArray& data) {
 namespace detail {
 
 bool CompressFile(const QString& source, const QString& destination, QString* error,
-                  const CompressionProgress& progress, qint64 maxLength) {
+                  const CompressionProgress& progress, qint64 maxLength,
+                  const BlockFilter& filter) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly))
     return fail(error, QStringLiteral("无法打开文件（%1）").arg(fileReason(source, in)));
@@ -235,7 +238,8 @@ bool CompressFile(const QString& source, const QString& destination, QString* er
   qint64 consumed = 0;
   const QByteArray header = lengthHeader(length);
   if (!fileWriter(out, destination, &reason)(header.constData(), header.size()) ||
-      !deflateAll(fileReader(in, source, progress, &reason), fileWriter(out, destination, &reason),
+      !deflateAll(fileReader(in, source, progress, &reason, filter),
+                  fileWriter(out, destination, &reason),
                   &consumed, &reason))
     return fail(error, reason);
   if (consumed != length)
@@ -253,9 +257,16 @@ bool CompressFile(const QString& source, const QString& destination, QString* er
   return detail::CompressFile(source, destination, error, progress, detail::kMaxBackupLength);
 }
 
-bool DecompressFile(const QString& source, const QString& destination, QString* error,
-                    const CompressionProgress& progress) {
-  QFile in(source);
+bool CompressFile(const QString& source, const QString& destination, QString* error,
+                  const CompressionProgress& progress, const BlockFilter& filter) {
+  return detail::CompressFile(source, destination, error, progress, detail::kMaxBackupLength,
+                              filter);
+}
+
+namespace {
+
+// Opens a backup file and reads its length; false with the reason otherwise.
+bool openBackup(QFile& in, const QString& source, qint32* length, QString* error) {
   if (!in.open(QIODevice::ReadOnly))
     return fail(error, QStringLiteral("无法打开文件（%1）").arg(fileReason(source, in)));
   char header[kHeaderSize];
@@ -263,11 +274,32 @@ bool DecompressFile(const QString& source, const QString& destination, QString* 
     return fail(
         error,
         QStringLiteral("不是有效的备份文件（%1: shorter than the 4-byte length）").arg(source));
-  const qint32 length = qFromLittleEndian<qint32>(header);
-  if (length < 0)
+  *length = qFromLittleEndian<qint32>(header);
+  if (*length < 0)
     return fail(
         error,
-        QStringLiteral("不是有效的备份文件（%1: negative length %2）").arg(source).arg(length));
+        QStringLiteral("不是有效的备份文件（%1: negative length %2）").arg(source).arg(*length));
+  return true;
+}
+
+}  // namespace
+
+bool VerifyBackupFile(const QString& source, QString* error, const CompressionProgress& progress) {
+  QFile in(source);
+  qint32 length = 0;
+  if (!openBackup(in, source, &length, error)) return false;
+  QString reason;
+  const Writer discard = [](const char*, qint64) { return true; };
+  if (!inflateAll(fileReader(in, source, progress, &reason), discard, length, &reason))
+    return fail(error, reason);
+  return true;
+}
+
+bool DecompressFile(const QString& source, const QString& destination, QString* error,
+                    const CompressionProgress& progress) {
+  QFile in(source);
+  qint32 length = 0;
+  if (!openBackup(in, source, &length, error)) return false;
   QSaveFile out(destination);
   if (!openOutput(out, destination, error)) return false;
   QString reason;

@@ -33,6 +33,20 @@ bool CompressFile(const QString& source, const QString& destination, QString* er
 bool DecompressFile(const QString& source, const QString& destination, QString* error = nullptr,
                     const CompressionProgress& progress = {});
 
+// Called with every block read from the source before it is compressed, with
+// the block's offset in the source, so that a caller can mend bytes of the
+// copy (the backup-state flag of a database's header page) without touching
+// the source.
+using BlockFilter = std::function<void(char* data, qint64 offset, qint64 length)>;
+bool CompressFile(const QString& source, const QString& destination, QString* error,
+                  const CompressionProgress& progress, const BlockFilter& filter);
+
+// Reads a backup file through to its end and checks it as DecompressFile
+// does, writing nothing. False, with the reason in `error`, when it is not a
+// complete backup file.
+bool VerifyBackupFile(const QString& source, QString* error = nullptr,
+                      const CompressionProgress& progress = {});
+
 namespace detail {
 // The largest original the form can describe: the length is a signed 32-bit
 // integer.
@@ -40,7 +54,8 @@ constexpr qint64 kMaxBackupLength = 0x7FFFFFFF;
 // CompressFile with another size limit, so that the refusal can be tried on
 // small files.
 bool CompressFile(const QString& source, const QString& destination, QString* error,
-                  const CompressionProgress& progress, qint64 maxLength);
+                  const CompressionProgress& progress, qint64 maxLength,
+                  const BlockFilter& filter = {});
 }  // namespace detail
 
 }  // namespace qm

@@ -231,6 +231,13 @@ QString askAccountSetService(const QString& host, int port, const QString& comma
   return text;
 }
 
+ServiceEndpoint accountSetServiceEndpoint(ConnectionMode mode, const Settings& settings,
+                                          const QString& tenantKey) {
+  const ServerLogin login =
+      mode == ConnectionMode::Cloud ? cloudLogin(tenantKey) : networkLogin(settings);
+  return {login.host.trimmed(), accountSetServicePort(), login.password};
+}
+
 CatalogueSession connectCatalogue(const QString& appDir, const Settings& settings,
                                   ConnectionMode mode, const ProgressText& progress) {
   CatalogueSession session;

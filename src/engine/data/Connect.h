@@ -84,6 +84,18 @@ TenantKey decodeTenantKey(const QString& ukeyBase64);
 QString askAccountSetService(const QString& host, int port, const QString& commandLine,
                              int timeoutMs = 10000);
 
+// Where the account-set service of the mode's server listens, and the
+// server's database password that proves a client may ask for backups
+// (network: ServerIP and the PWD setting; cloud: the tenant key's host and
+// password). Throws ConnectError for a cloud key that does not decode.
+struct ServiceEndpoint {
+  QString host;
+  int port = kAccountSetServicePort;
+  QString secret;
+};
+ServiceEndpoint accountSetServiceEndpoint(ConnectionMode mode, const Settings& settings,
+                                          const QString& tenantKey);
+
 // The chooser's connection to the catalogue, and what it learned on the way.
 struct CatalogueSession {
   ConnectionMode mode = ConnectionMode::Local;

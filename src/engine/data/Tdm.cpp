@@ -90,6 +90,19 @@ void Tdm::InitVar(const ProgressText& progress) {
   }
 }
 
+void Tdm::closeAccountSet() {
+  if (fdCon_) fdCon_->close();
+}
+
+void Tdm::reopenAccountSet() {
+  // In place: the pages keep their reference to the connection.
+  try {
+    fdCon_->reopen();
+  } catch (const db::DbError& e) {
+    throw ConnectError(QStringLiteral("连接到账套文件失败。") + e.text());
+  }
+}
+
 void Tdm::applyLockTimeout() {
   db::TxOptions o = fdCon_->defaultTxOptions();
   o.lockTimeoutSeconds = settings_.LockTimeout > 0 ? settings_.LockTimeout : o.lockTimeoutSeconds;

@@ -87,6 +87,11 @@ class Tdm {
   // operator, the formats and the settings as they stand now.
   AccountSetHandle accountSet();
   db::Connection* fdMutilCon() { return fdMutilCon_.get(); }
+  // Local mode: the backup and the restore work on the file with the
+  // account-set connection closed, and open it again afterwards (the same
+  // connection object). reopenAccountSet throws ConnectError.
+  void closeAccountSet();
+  void reopenAccountSet();
 
   // ---- InitVar: settings, company header, captions ----
   void InitVar(const ProgressText& progress = {});

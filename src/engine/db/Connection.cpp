@@ -172,6 +172,11 @@ const ConnectParams& Connection::params() const { return d->params; }
 
 void Connection::close() { d->core->close(); }
 
+void Connection::reopen() {
+  if (d->core->att) return;
+  d->core->att = open(d->params, false, d->core->status);
+}
+
 bool Connection::isOpen() const { return d->core->att != nullptr; }
 
 }  // namespace qm::db

@@ -231,6 +231,10 @@ class Connection {
 
   const ConnectParams& params() const;
   void close();
+  // Attaches again with the same parameters after close() (the file was
+  // backed up or replaced meanwhile); nothing when open. Statements and
+  // transactions of before stay closed. Throws DbError.
+  void reopen();
   bool isOpen() const;
 
   struct Impl;

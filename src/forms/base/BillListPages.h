@@ -18,31 +18,10 @@
 // window and the busy cursor. When the main grid's current row changes,
 // LoadDetail() runs (the page opens its line query on DBGridDetail).
 //
-// A sales list, for example:
-//
-//   class TfrmSXCH : public TfrmBaseDataLeftManager {
-//    public:
-//     explicit TfrmSXCH(const PageEnv& env) : TfrmBaseDataLeftManager(env, "frmSXCH") {
-//       setWindowTitle("销售送货单管理");
-//       setTableName("BUSBILL");
-//       setFieldInfoFilter({"BUSBILL", "SXCH", {}});
-//       addSettledOptions();
-//       DBGridMain->setColumns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"},
-//                               {"BILLMONEY", "单据金额", true}, ...});
-//     }
-//    protected:
-//     void FillComboBoxField() override { addSearchField({"CUSNAME", "客户名称"}); ... }
-//     void SearchRecord(const QString& ABeginDate, const QString& AEndDate,
-//                       const QString& AFieldName, const QString& AFieldValue, bool ALike,
-//                       TBillState ABs) override {
-//       data::QueryCondition head(" WHERE BILLTYPE=:kind AND ");
-//       head.bind("kind", QString("XS"));
-//       DBGridMain->open(dm(), "fdSXCH1",
-//                        billSearchCondition(head, FSearchObj, settledFilter()));
-//     }
-//     void LoadDetail() override { ... DBGridDetail->open(dm(), lineQuery(code)); }
-//     void ConfirRecord() override { ... }
-//   };
+// The bill lists of every kind derive from TfrmBillList (bills/BillListPage.h),
+// which configures these bases from the kind: search, detail grid and the
+// guarded commands. A page of another sort overrides the operations it
+// needs (SearchRecord, LoadDetail, ConfirRecord, …).
 
 #include "forms/base/BaseManager.h"
 #include "forms/base/SearchPanel.h"

@@ -52,7 +52,9 @@ class DbServiceProcess {
 
   // Serves `dataDir` on 127.0.0.1 and a port the service picks; waits for
   // its "listening on" line. False with the reason otherwise.
-  bool start(const QString& dataDir, QString* why, const QStringList& extra = {}) {
+  bool start(const QString& dataDir, QString* why, const QStringList& extra = {},
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    process_.setProcessEnvironment(env);
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_.start(program(), QStringList{QStringLiteral("--data"), dataDir,
                                           QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
