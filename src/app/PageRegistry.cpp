@@ -15,6 +15,8 @@
 #include "masterdata/ZlCustomPage.h"
 #include "masterdata/ZlEmployeePage.h"
 #include "masterdata/ZlSpPage.h"
+#include "reports/ReportPage.h"
+#include "reports/ViewStockPage.h"
 
 namespace qm::ui {
 
@@ -22,6 +24,36 @@ namespace {
 // The main window behind the host of a menu command: the registry's
 // commands run only from TfrmMain::runMenuItem.
 TfrmMain& shell(const PageEnv& e) { return static_cast<TfrmMain&>(e.host); }
+
+template <typename Page>
+void reportPage(PageRegistry& r, const char* name) {
+  // Report pages need the data module (frame tests run without).
+  r.page(QString::fromLatin1(name),
+         [](const PageEnv& e) -> QWidget* { return e.ctx.dm ? new Page(e) : nullptr; });
+}
+
+// The stock, movement and bill detail reports, and the stock warning
+// window (shown after start when iShowWarning asks for it).
+void registerReportPages(PageRegistry& r) {
+  reportPage<TfrmViewStock>(r, "TfrmViewStock");
+  reportPage<TfrmInOutSum>(r, "TfrmInOutSum");
+  reportPage<TfrmInOutDetail>(r, "TfrmInOutDetail");
+  reportPage<TfrmInOutDetailByUnit>(r, "TfrmInOutDetailByUnit");
+  reportPage<TfrmSXCHDetail>(r, "TfrmSXCHDetail");
+  reportPage<TfrmSXTHDetail>(r, "TfrmSXTHDetail");
+  reportPage<TfrmCKJHDetail>(r, "TfrmCKJHDetail");
+  reportPage<TfrmCKTHDetail>(r, "TfrmCKTHDetail");
+  reportPage<TfrmSPRKDetail>(r, "TfrmSPRKDetail");
+  reportPage<TfrmSPCKDetail>(r, "TfrmSPCKDetail");
+  reportPage<TfrmKCPDDetail>(r, "TfrmKCPDDetail");
+  reportPage<TfrmCKDBDetail>(r, "TfrmCKDBDetail");
+  r.dialog(QStringLiteral("TfrmShowStockWarning"), [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmShowStockWarning w(*e.ctx.dm, e.host.hostWindow());
+    w.load();
+    w.exec();
+  });
+}
 }  // namespace
 
 PageRegistry PageRegistry::standard() {
@@ -46,24 +78,24 @@ PageRegistry PageRegistry::standard() {
   // ---- dialogs ----
   r.dialog("TfrmSQL", [](const PageEnv& e) {
     if (!e.ctx.dm) return;
-    TfrmSQL sql(*e.ctx.dm, &e.main);
+    TfrmSQL sql(*e.ctx.dm, e.host.hostWindow());
     sql.exec();
   });
   r.dialog("TfrmInitSys", [](const PageEnv& e) {
     if (!e.ctx.dm) return;
-    TfrmInitSys clear(*e.ctx.dm, &e.main);
+    TfrmInitSys clear(*e.ctx.dm, e.host.hostWindow());
     clear.exec();
   });
   r.dialog("TfrmLockSys", [](const PageEnv& e) {
     if (!e.ctx.dm) return;
     data::Tdm* dm = e.ctx.dm;
-    TfrmMain* main = &e.main;
+    TfrmMain* main = &shell(e);
     TfrmLockSys lock([dm](const QString& typed) { return dm->verifyCurrentPassword(typed); },
                      [dm, main] {
                        dm->closeAccountSet();
                        main->quitWithoutDialog();
                      },
-                     &e.main);
+                     e.host.hostWindow());
     lock.exec();
   });
   r.dialog("TfrmAbout", [](const PageEnv& e) {
@@ -119,6 +151,7 @@ PageRegistry PageRegistry::standard() {
   r.page("TfrmZlCkInfo", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlCkInfo(e) : nullptr;
   });
+  registerReportPages(r);
   r.page("TfrmSXSK", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmSXSK(e) : nullptr;
   });

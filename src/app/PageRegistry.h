@@ -36,8 +36,8 @@ using PageFactory = std::function<QWidget*(const PageEnv&)>;
 // while the window is made ends in the message "打开窗体失败。".
 using DialogRunner = std::function<void(const PageEnv&)>;
 using CommandRunner = std::function<void(const PageEnv&)>;
-// Commands run inside the main window: `env.host` is the TfrmMain (shell()
-// of PageRegistry.cpp).
+// The registry's commands and dialogs run inside the main window: `env.host`
+// is the TfrmMain (shell() of PageRegistry.cpp).
 // The backup of "备份退出": runs while the exit dialog shows its progress;
 // `progress`(done, total) moves the bar. Throws to report a failure.
 using ExitBackupRunner =

@@ -23,6 +23,7 @@
 #include "forms/base/LookupField.h"
 #include "forms/base/PageRights.h"
 #include "masterdata/EmployeeChooser.h"
+#include "printing/BillReport.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
@@ -158,6 +159,12 @@ void TfrmBaseBillForm::NewCommand() {
   btnSave->setEnabled(true);
   btnSH->setEnabled(FisSh);
   strGrid->setEnabled(true);
+}
+
+void TfrmBaseBillForm::PrintBill() {
+  const auto type = printing::printKindOfBillCode(
+      QString::fromLatin1(bills::billKindInfo(billKind()).prefix));
+  if (type) printing::PrintBillOfForm(dm(), *type, edtCode->text(), this);
 }
 
 void TfrmBaseBillForm::PrintCommand() {

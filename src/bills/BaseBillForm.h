@@ -127,7 +127,8 @@ class TfrmBaseBillForm : public TfrmBase {
   bool FisSh = false;    // Audit was available at the last save
   bool ifDel = false;    // "删除选中行" was used: closing an edited bill saves it
 
-  bills::BillKind billKind() const { return config_.kind; }
+  // The kind (a form of another sort built on this base may name its own).
+  virtual bills::BillKind billKind() const { return config_.kind; }
   const bills::BillKindInfo& kindInfo() const;
   const BillFormConfig& config() const { return config_; }
 
@@ -151,8 +152,9 @@ class TfrmBaseBillForm : public TfrmBase {
   // kMsgAuditUnsaved / "提示：" + refusal; false.
   virtual bool AuditBill();
   // The print hook, after the Print command and after a save when
-  // SavedPopPrint is set; nothing here (printing comes with the templates).
-  virtual void PrintBill() {}
+  // SavedPopPrint is set: the print dialog of the kind with the stored bill
+  // (printing::PrintBillOfForm).
+  virtual void PrintBill();
   // A new bill: the not-audited stamp, FOpt := 0, the date today, a fresh
   // code (GetBillCode of the kind's table and prefix), every bound field
   // emptied, the default handler and warehouse, amounts 0, the grid empty.
@@ -166,14 +168,14 @@ class TfrmBaseBillForm : public TfrmBase {
   virtual void ViewRecord(const QString& billCode);
 
   // The bill as the screen holds it (the bindings, the lines).
-  virtual bills::Bill billFromScreen() const;
+  bills::Bill billFromScreen() const;
   // Shows a stored bill (header, lines with their numbers, totals).
-  virtual void showBill(const bills::Bill& bill);
+  void showBill(const bills::Bill& bill);
 
   // Line recalculation (the engine's recalcBill): after every key in the
   // grid, every click on it, a discount amount typed, goods chosen, lines
   // deleted.
-  void recalculate();
+  virtual void recalculate();
   // "一键打折" (the kinds with a discount column): the factor into the
   // discount of every filled line.
   void applyWholeBillDiscount();
@@ -192,6 +194,8 @@ class TfrmBaseBillForm : public TfrmBase {
   bool FillSpToGrid_SN(const QString& barcode, const QString& billType, const QString& ckName);
   // The goods button (or a double click in column 1 or 2): warehouse and
   // partner first (kMsgChooseWarehouse, kMsgChooseCustomer / Supplier).
+  // Goods entry (these three) needs a warehouse declared (addWarehouse); a
+  // form without one has none.
   void ChooseGoods();
   // Enter in column 1 of `line` with text: the chooser searches it.
   void SearchGoods(int line);
@@ -308,6 +312,12 @@ class TfrmBaseBillForm : public TfrmBase {
   void addWholeBillDiscount();
   void addScanWidget(QWidget* w);
   void addTotalField(const QString& caption, QWidget* field);
+  // A field of the kind's own: how it reads into the header, shows the
+  // header and empties for a new bill (any may be null).
+  void addBinding(QWidget* widget, const char* dbColumn,
+                  std::function<void(bills::BillHeader&)> read,
+                  std::function<void(const bills::BillHeader&)> show,
+                  std::function<void()> clear);
   // What happens after the checks name `field` (besides the message).
   void onFault(bills::BillField field, std::function<void()> action);
   // Once every field is declared: the grid, the custom captions.
@@ -317,7 +327,7 @@ class TfrmBaseBillForm : public TfrmBase {
   // clearing, goods filled); the base recalculates.
   virtual void afterLinesChanged() { recalculate(); }
   // The menu item whose control rights apply.
-  QString rightsModule() const { return config_.rightsModule; }
+  virtual QString rightsModule() const { return config_.rightsModule; }
 
   // The log entry of each stored line an edited bill's save deleted.
   void logRemovedLines(const QString& billCode, const std::vector<int>& removed);
@@ -362,7 +372,7 @@ class TfrmBaseBillForm : public TfrmBase {
   // Warehouse and partner for goods entry; false after the message.
   bool readyForGoods(bool askPartner);
   void chooseDictionary(LookupField* field, int list);
-  QLineEdit* numberBox(const QString& name, bool readOnly);
+  QLineEdit* makeNumberBox(const QString& name, bool readOnly);
 
   BillFormConfig config_;
   // The first marked cell of the grid after the last recalculation.

@@ -120,7 +120,7 @@ WarehouseBox* TfrmBaseBillForm::addWarehouse(int row, int column, const QString&
   return box;
 }
 
-QLineEdit* TfrmBaseBillForm::numberBox(const QString& name, bool readOnly) {
+QLineEdit* TfrmBaseBillForm::makeNumberBox(const QString& name, bool readOnly) {
   auto* e = new QLineEdit(this);
   e->setObjectName(name);
   e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -136,7 +136,7 @@ QLineEdit* TfrmBaseBillForm::numberBox(const QString& name, bool readOnly) {
 QLineEdit* TfrmBaseBillForm::addAmount(int row, int column, const QString& caption,
                                        const QString& name, AmountMember member,
                                        const char* dbColumn, bool recalcOnEdit) {
-  QLineEdit* e = numberBox(name, false);
+  QLineEdit* e = makeNumberBox(name, false);
   addHeaderField(row, column, caption, e);
   Binding b{
       e, QString::fromLatin1(dbColumn),
@@ -152,7 +152,7 @@ QLineEdit* TfrmBaseBillForm::addAmount(int row, int column, const QString& capti
 QLineEdit* TfrmBaseBillForm::addTotalAmount(const QString& caption, const QString& name,
                                             AmountMember member, const char* dbColumn,
                                             bool recalcOnEdit) {
-  QLineEdit* e = numberBox(name, false);
+  QLineEdit* e = makeNumberBox(name, false);
   e->setMaximumWidth(120);
   addTotalField(caption, e);
   Binding b{
@@ -169,7 +169,7 @@ QLineEdit* TfrmBaseBillForm::addTotalAmount(const QString& caption, const QStrin
 QLineEdit* TfrmBaseBillForm::addTotal(const QString& caption, const QString& name,
                                       AmountMember member, const char* dbColumn,
                                       AmountFormat format) {
-  QLineEdit* e = numberBox(name, true);
+  QLineEdit* e = makeNumberBox(name, true);
   e->setMaximumWidth(120);
   addTotalField(caption, e);
   const auto pattern = [this, format] {
@@ -186,7 +186,7 @@ QLineEdit* TfrmBaseBillForm::addTotal(const QString& caption, const QString& nam
 }
 
 void TfrmBaseBillForm::addWholeBillDiscount() {
-  edtJK = numberBox(QStringLiteral("edtJK"), false);
+  edtJK = makeNumberBox(QStringLiteral("edtJK"), false);
   edtJK->setMaximumWidth(80);
   auto* caption = new QLabel(QStringLiteral("一键打折"), this);
   auto* hintLabel = new QLabel(QStringLiteral("（如：0.8即整单商品打8折）"), this);
@@ -196,6 +196,13 @@ void TfrmBaseBillForm::addWholeBillDiscount() {
   addScanWidget(edtJK);
   addScanWidget(hintLabel);
   connect(edtJK, &QLineEdit::textEdited, this, [this] { applyWholeBillDiscount(); });
+}
+
+void TfrmBaseBillForm::addBinding(QWidget* widget, const char* dbColumn,
+                                  std::function<void(BillHeader&)> read,
+                                  std::function<void(const BillHeader&)> show,
+                                  std::function<void()> clear) {
+  bind({widget, QString::fromLatin1(dbColumn), std::move(read), std::move(show), std::move(clear)});
 }
 
 void TfrmBaseBillForm::onFault(bills::BillField field, std::function<void()> action) {

@@ -134,7 +134,7 @@ bool TfrmBaseBillForm::readyForGoods(bool askPartner) {
 }
 
 void TfrmBaseBillForm::ChooseGoods() {
-  if (FOpt == optView) return;
+  if (FOpt == optView || !goodsWarehouse_) return;
   if (!readyForGoods(true)) return;
   const QString ck = goodsWarehouse();
   const QString type = bills::billKindCode(billKind());
@@ -148,6 +148,7 @@ void TfrmBaseBillForm::ChooseGoods() {
 }
 
 void TfrmBaseBillForm::SearchGoods(int line) {
+  if (!goodsWarehouse_) return;
   const QString text = strGrid->cell(line, 1).trimmed();
   if (text.isEmpty()) return;
   const QString ck = goodsWarehouse();
@@ -172,7 +173,7 @@ void TfrmBaseBillForm::SearchGoods(int line) {
 }
 
 void TfrmBaseBillForm::ScanBarcode() {
-  if (FOpt == optView) return;
+  if (FOpt == optView || !goodsWarehouse_) return;
   if (!readyForGoods(false)) return;
   const QString code = edtSN->text().trimmed();
   if (code.isEmpty()) return;

@@ -8,6 +8,7 @@
 #include "engine/bills/BillSearch.h"
 #include "engine/bills/BillService.h"
 #include "engine/data/Tdm.h"
+#include "printing/BillReport.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
@@ -42,8 +43,13 @@ TfrmBillList::TfrmBillList(const PageEnv& env, const bills::BillListDef& def,
       DBGridDetail->setColumnFormat(c.field, data::ColumnFormat::Count);
   if (!makeForm_ || !def_.hasBillForm)
     for (QToolButton* b : {btnAdd, btnMod, btnView}) b->setEnabled(false);
-  // Printing comes with the report templates.
-  btnPrint->setEnabled(false);
+}
+
+void TfrmBillList::PrintRecord() {
+  const auto type = printing::printKindFromName(def_.printKind);
+  if (!type) return;
+  printing::PrintBillOfList(dm(), *type, !DBGridMain->isEmpty(),
+                            DBGridMain->isEmpty() ? QString() : currentCode(), this);
 }
 
 data::AccountSetHandle TfrmBillList::accountSet() const { return dm().accountSet(); }

@@ -52,6 +52,7 @@ class TfrmBillList : public TfrmBaseDataLeftManager {
   void EditRecord() override;
   void DelRecord() override;
   void ViewRecord() override;
+  void PrintRecord() override;
   void ConfirRecord() override;
   void CancelRecord() override;
   void FillComboBoxField() override;

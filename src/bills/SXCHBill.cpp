@@ -57,14 +57,12 @@ TfrmSXCHBill::TfrmSXCHBill(data::Tdm& dm, QWidget* parent)
   edtYsMoney->setFont(due);
 
   // Copying lines from a source bill and the recent prices come with the
-  // source-bill windows; printing with the report templates.
+  // source-bill windows.
   moreMenu()->addSeparator();
   actFromJH = moreMenu()->addAction(QStringLiteral("从采购进货单中选择"));
   actFromRK = moreMenu()->addAction(QStringLiteral("从其它入库单中选择"));
   actFromJH->setEnabled(false);
   actFromRK->setEnabled(false);
-  btnPrint->setEnabled(false);
-  actPrintBill->setEnabled(false);
   finishSetup();
 }
 

@@ -38,9 +38,6 @@ TfrmStockBill::TfrmStockBill(data::Tdm& dm, const BillFormConfig& config, bool i
                        "BILLQTY", AmountFormat::Count);
   edtSumMoney = addTotal(QStringLiteral("合计金额"), QStringLiteral("edtSumMoney"), &H::billMoney,
                          "BILLMONEY");
-  // Printing comes with the report templates.
-  btnPrint->setEnabled(false);
-  actPrintBill->setEnabled(false);
 }
 
 TfrmSPRKBill::TfrmSPRKBill(data::Tdm& dm, QWidget* parent)

@@ -54,10 +54,6 @@ TfrmTradeBill::TfrmTradeBill(data::Tdm& dm, const BillFormConfig& config, const 
     due.setBold(true);
     edtYsMoney->setFont(due);
   }
-  // The recent prices and the copying from source bills come with the
-  // source-bill windows; printing with the report templates.
-  btnPrint->setEnabled(false);
-  actPrintBill->setEnabled(false);
 }
 
 TfrmCKJHBill::TfrmCKJHBill(data::Tdm& dm, QWidget* parent)

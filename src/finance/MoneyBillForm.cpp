@@ -22,6 +22,7 @@
 #include "finance/SelectBill.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/UnitChooser.h"
+#include "printing/BillReport.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
@@ -31,7 +32,7 @@ using finance::MoneyBillKind;
 
 namespace {
 
-QLineEdit* numberBox(const QString& name, QWidget* parent) {
+QLineEdit* amountBox(const QString& name, QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -40,15 +41,28 @@ QLineEdit* numberBox(const QString& name, QWidget* parent) {
   return e;
 }
 
-QString hint(const std::exception& e) { return QStringLiteral("提示：") + errorText(e); }
+QString hint(const std::exception& e) { return errorText(e, QStringLiteral("提示：")); }
+
+}  // namespace
+
+namespace {
+
+// The base's configuration: the stock kind is only a placeholder (the
+// money form replaces every step that reads it); the payment form leaves
+// its rights to its list page.
+BillFormConfig moneyFormConfig(MoneyBillKind kind) {
+  const bool receipt = kind == MoneyBillKind::SK;
+  return {bills::BillKind::XS,
+          receipt ? QStringLiteral("frmSXSKBill") : QStringLiteral("frmJHFKBill"),
+          receipt ? QStringLiteral("mmSXSK") : QString(), QString()};
+}
 
 }  // namespace
 
 TfrmMoneyBillForm::TfrmMoneyBillForm(data::Tdm& dm, MoneyBillKind kind, QWidget* parent)
-    : TfrmBaseBillForm(dm, parent), kind_(kind) {
+    : TfrmBaseBillForm(dm, moneyFormConfig(kind), parent), kind_(kind) {
   const QString title = QString::fromUtf8(finance::moneyBillKindInfo(kind).title);
-  setObjectName(kind == MoneyBillKind::SK ? QStringLiteral("frmSXSKBill")
-                                          : QStringLiteral("frmJHFKBill"));
+  setObjectName(moneyFormConfig(kind).formName);
   setWindowTitle(title);
   lbTitle->setText(title);
   buildHeader();
@@ -62,18 +76,6 @@ QString TfrmMoneyBillForm::captionOf(const char* receipt, const char* payment) c
   return QString::fromUtf8(kind_ == MoneyBillKind::SK ? receipt : payment);
 }
 
-QString TfrmMoneyBillForm::rightsModule() const {
-  // The payment form leaves its rights to its list page.
-  return kind_ == MoneyBillKind::SK ? QStringLiteral("mmSXSK") : QString();
-}
-
-bills::BillContext TfrmMoneyBillForm::context() const {
-  bills::BillContext ctx;
-  ctx.operatorName = dm_.CurUserName();
-  ctx.formats = formats_;
-  return ctx;
-}
-
 void TfrmMoneyBillForm::buildHeader() {
   QWidget* panel = edtNote->parentWidget() ? edtNote->parentWidget() : this;
   edtCustom = new LookupField(panel);
@@ -81,7 +83,7 @@ void TfrmMoneyBillForm::buildHeader() {
   // The account list: typing blocked, read again on every drop-down.
   cbbBank = new WarehouseBox(panel);
   cbbBank->setObjectName(QStringLiteral("cbbBank"));
-  edtYsMoney = numberBox(QStringLiteral("edtYsMoney"), panel);
+  edtYsMoney = amountBox(QStringLiteral("edtYsMoney"), panel);
   chkYsYf = new QCheckBox(captionOf("预收款余额结算", "预付款余额结算"), panel);
   chkYsYf->setObjectName(QStringLiteral("chkYsYf"));
 
@@ -95,24 +97,20 @@ void TfrmMoneyBillForm::buildHeader() {
   // Money bills are not scanned.
   if (auto* scan = findChild<QFrame*>(QStringLiteral("pnlScan"))) scan->hide();
 
-  edtSumMoney = numberBox(QStringLiteral("edtSumMoney"), this);
+  edtSumMoney = amountBox(QStringLiteral("edtSumMoney"), this);
   QFont bold = edtSumMoney->font();
   bold.setBold(true);
   edtSumMoney->setFont(bold);
   addTotalField(QStringLiteral("合计金额"), edtSumMoney);
   edtSumMoney->setText(QStringLiteral("0"));
-
-  // Printing comes with the report templates.
-  btnPrint->setEnabled(false);
-  actPrintBill->setEnabled(false);
 }
 
 void TfrmMoneyBillForm::InitBillGrid() {
-  strGrid->setColumnTitles(
-      {QStringLiteral("序号"), QStringLiteral("业务单号"), QStringLiteral("单据类型"),
-       QStringLiteral("单据金额"), QStringLiteral("优惠金额"), captionOf("本单应收", "本单应付"),
-       captionOf("已收金额", "已付金额"), captionOf("未收金额", "未付金额"),
-       captionOf("本次收款", "本次付款"), QStringLiteral("备注说明")});
+  strGrid->setColumnTitles({QStringLiteral("序号"), QStringLiteral("业务单号"),
+                            QStringLiteral("单据类型"), QStringLiteral("单据金额"),
+                            QStringLiteral("优惠金额"), captionOf("本单应收", "本单应付"),
+                            captionOf("已收金额", "已付金额"), captionOf("未收金额", "未付金额"),
+                            captionOf("本次收款", "本次付款"), QStringLiteral("备注说明")});
   const int widths[] = {32, 130, 93, 81, 76, 72, 81, 86, 105, 112};
   for (int c = 0; c < strGrid->columnCount(); ++c) strGrid->setWidth(c, widths[c]);
   strGrid->setEditableColumns({colAmount, colNote});
@@ -122,6 +120,12 @@ void TfrmMoneyBillForm::InitBillGrid() {
 }
 
 void TfrmMoneyBillForm::connectSignals() {
+  // The grid settles bills, not goods: the base's goods entry and line
+  // arithmetic give way to the money form's.
+  disconnect(strGrid, &BillLineGrid::cellTyped, this, nullptr);
+  disconnect(strGrid, &BillLineGrid::lineClicked, this, nullptr);
+  disconnect(strGrid, &BillLineGrid::goodsRequested, this, nullptr);
+  disconnect(strGrid, &BillLineGrid::enterPressed, this, nullptr);
   connect(strGrid, &BillLineGrid::cellTyped, this, [this] { recalculate(); });
   connect(strGrid, &BillLineGrid::lineClicked, this, [this] { recalculate(); });
   connect(strGrid, &BillLineGrid::enterPressed, this, [this](int line, int column) {
@@ -154,7 +158,7 @@ bool TfrmMoneyBillForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the bill on screen ----
 
-finance::MoneyBill TfrmMoneyBillForm::billFromScreen() const {
+finance::MoneyBill TfrmMoneyBillForm::moneyBillFromScreen() const {
   finance::MoneyBill bill;
   finance::MoneyBillHeader& h = bill.header;
   h.kind = kind_;
@@ -199,7 +203,7 @@ void TfrmMoneyBillForm::writeLine(int line, const finance::MoneyBillLine& l) {
   strGrid->setCell(line, colNote, l.note);
 }
 
-void TfrmMoneyBillForm::showBill(const finance::MoneyBill& bill) {
+void TfrmMoneyBillForm::showMoneyBill(const finance::MoneyBill& bill) {
   const finance::MoneyBillHeader& h = bill.header;
   edtCode->setText(h.billCode);
   dDate->setDate(h.dDate.isValid() ? h.dDate : QDate::currentDate());
@@ -229,7 +233,7 @@ void TfrmMoneyBillForm::showBill(const finance::MoneyBill& bill) {
 
 void TfrmMoneyBillForm::recalculate() {
   try {
-    edtSumMoney->setText(billFromScreen().header.billMoney.format(formats_.money));
+    edtSumMoney->setText(moneyBillFromScreen().header.billMoney.format(formats_.money));
   } catch (const MoneyError&) {
     // a number too large to add up: the total stays as it was
   }
@@ -250,7 +254,7 @@ void TfrmMoneyBillForm::FillBanks() {
   const QString shown = cbbBank->warehouse();
   QStringList accounts;
   try {
-    accounts = finance::accountsInUse(dm_.fdCon());
+    accounts = finance::accountsInUse(dm_.accountSet());
   } catch (const std::exception& e) {
     ShowError(errorText(e));
   }
@@ -315,14 +319,14 @@ void TfrmMoneyBillForm::DeleteLine() {
   const QString code = edtCode->text().trimmed();
   try {
     if (FOpt == optEdit) {
-      finance::DeleteMoneyBillLine(dm_.fdCon(), kind_, code, sh);
+      finance::DeleteMoneyBillLine(dm_.accountSet(), kind_, code, sh);
       dm_.WriteLog(QStringLiteral("删除了单据编码为【") + code +
                    QStringLiteral("】关联的明细表序号为【") + QString::number(sh) +
                    QStringLiteral("】的数据"));
     }
     strGrid->removeLine(line);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("删除失败：") + errorText(e));
+    ShowError(errorText(e, QStringLiteral("删除失败：")));
     return;
   }
   recalculate();
@@ -333,10 +337,10 @@ void TfrmMoneyBillForm::DeleteLine() {
 bool TfrmMoneyBillForm::CheckBillInput() {
   strGrid->commitOpenEditor();
   recalculate();
-  finance::MoneyBill bill = billFromScreen();
+  finance::MoneyBill bill = moneyBillFromScreen();
   std::vector<finance::MoneyBillFault> faults;
   try {
-    faults = finance::CheckMoneyBillInput(dm_.fdCon(), bill, formats_);
+    faults = finance::CheckMoneyBillInput(dm_.accountSet(), bill);
   } catch (const std::exception& e) {
     ShowWarning(hint(e));
     return false;
@@ -375,10 +379,10 @@ bool TfrmMoneyBillForm::CheckBillInput() {
 }
 
 bool TfrmMoneyBillForm::SaveNewBill() {
-  finance::MoneyBill bill = billFromScreen();
+  finance::MoneyBill bill = moneyBillFromScreen();
   try {
     // Checked again inside the save's own unit: the balance may have moved.
-    finance::CheckAndSaveMoneyBill(dm_.fdCon(), bill, context(), false);
+    finance::CheckAndSaveMoneyBill(dm_.accountSet(), bill, false);
   } catch (const std::exception& e) {
     ShowWarning(hint(e));
     return false;
@@ -389,9 +393,9 @@ bool TfrmMoneyBillForm::SaveNewBill() {
 }
 
 bool TfrmMoneyBillForm::SaveEditedBill() {
-  finance::MoneyBill bill = billFromScreen();
+  finance::MoneyBill bill = moneyBillFromScreen();
   try {
-    finance::CheckAndSaveMoneyBill(dm_.fdCon(), bill, context(), true);
+    finance::CheckAndSaveMoneyBill(dm_.accountSet(), bill, true);
   } catch (const std::exception& e) {
     ShowWarning(hint(e));
     return false;
@@ -403,7 +407,7 @@ bool TfrmMoneyBillForm::SaveEditedBill() {
 bool TfrmMoneyBillForm::AuditBill() {
   try {
     const bills::AuditResult r =
-        finance::AuditMoneyBill(dm_.fdCon(), kind_, edtCode->text().trimmed(), context());
+        finance::AuditMoneyBill(dm_.accountSet(), kind_, edtCode->text().trimmed());
     if (r.status == bills::AuditStatus::NotFound && FOpt == optNew) {
       ShowWarning(QStringLiteral("本单据尚未保存，不能执行审核操作。"));
       return false;
@@ -422,14 +426,21 @@ bool TfrmMoneyBillForm::AuditBill() {
   return true;
 }
 
+void TfrmMoneyBillForm::PrintBill() {
+  printing::PrintBillOfForm(
+      dm_, kind_ == MoneyBillKind::SK ? printing::TBillType::btSXSK : printing::TBillType::btJHFK,
+      edtCode->text().trimmed(), this);
+}
+
 // ---- opening ----
 
 bool TfrmMoneyBillForm::NewBill() {
   TfrmBaseBillForm::NewBill();
   try {
     dDate->setDate(QDate::currentDate());
-    edtCode->setText(dm_.GetBillCode(QStringLiteral("SKFKBILL"), QStringLiteral("BillCode"),
-                                     QString::fromLatin1(finance::moneyBillKindInfo(kind_).prefix)));
+    edtCode->setText(
+        dm_.GetBillCode(QStringLiteral("SKFKBILL"), QStringLiteral("BillCode"),
+                        QString::fromLatin1(finance::moneyBillKindInfo(kind_).prefix)));
     edtMyCode->clear();
     edtCustom->clear();
     edtNote->clear();
@@ -459,14 +470,14 @@ std::optional<finance::MoneyBill> TfrmMoneyBillForm::loadBill(const QString& bil
   const QString failed = QString::fromUtf8(finance::moneyBillKindInfo(kind_).loadFailed);
   try {
     std::optional<finance::MoneyBill> bill =
-        finance::LoadMoneyBill(dm_.fdCon(), kind_, billCode.trimmed());
+        finance::LoadMoneyBill(dm_.accountSet(), kind_, billCode.trimmed());
     if (!bill)
       ShowError(failed);
     else
-      showBill(*bill);
+      showMoneyBill(*bill);
     return bill;
   } catch (const std::exception& e) {
-    ShowError(failed + errorText(e));
+    ShowError(errorText(e, failed));
     return std::nullopt;
   }
 }

@@ -24,7 +24,6 @@
 
 class QCheckBox;
 
-
 namespace qm::ui {
 
 class WarehouseBox;
@@ -52,6 +51,8 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   bool AuditBill() override;
   bool SaveNewBill() override;
   bool SaveEditedBill() override;
+  // The bill report of kind btSXSK (btJHFK) over the stored bill.
+  void PrintBill() override;
   bool CheckBillInput() override;
   bool NewBill() override;
   void AddRecord() override;
@@ -59,8 +60,8 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   void ViewRecord(const QString& billCode) override;
 
   // The bill as the screen holds it.
-  finance::MoneyBill billFromScreen() const;
-  void showBill(const finance::MoneyBill& bill);
+  finance::MoneyBill moneyBillFromScreen() const;
+  void showMoneyBill(const finance::MoneyBill& bill);
   // The total of column 8 over the complete lines, into edtSumMoney.
   void recalculate();
 
@@ -87,9 +88,7 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   QLineEdit* edtSumMoney = nullptr;
 
  protected:
-  bills::BillKind billKind() const override { return bills::BillKind::XS; }
   void afterLinesChanged() override { recalculate(); }
-  QString rightsModule() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -97,7 +96,6 @@ class TfrmMoneyBillForm : public TfrmBaseBillForm {
   void connectSignals();
   void writeLine(int line, const finance::MoneyBillLine& l);
   std::optional<finance::MoneyBill> loadBill(const QString& billCode);
-  bills::BillContext context() const;
   QString captionOf(const char* receipt, const char* payment) const;
 
   finance::MoneyBillKind kind_;
@@ -119,7 +117,7 @@ class TfrmJHFKBill : public TfrmMoneyBillForm {
       : TfrmMoneyBillForm(dm, finance::MoneyBillKind::FK, parent) {}
 };
 
-inline const QString kMsgTooManyBills = QStringLiteral(
-    "您批量选择的信息条数已超出表格现有的空行数，部份被截断，请在下一张单中录入。");
+inline const QString kMsgTooManyBills =
+    QStringLiteral("您批量选择的信息条数已超出表格现有的空行数，部份被截断，请在下一张单中录入。");
 
 }  // namespace qm::ui

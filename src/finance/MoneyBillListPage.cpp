@@ -8,6 +8,7 @@
 #include "engine/finance/MoneyBillService.h"
 #include "engine/finance/MoneyLookups.h"
 #include "finance/MoneyBillForm.h"
+#include "printing/BillReport.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
@@ -19,13 +20,6 @@ namespace {
 
 const QString kMsgNoRecordHere = QStringLiteral("当前没有记录。");
 const QString kMsgNoBill = QStringLiteral("当前没有单据。");
-
-bills::BillContext contextOf(data::Tdm& dm) {
-  bills::BillContext ctx;
-  ctx.operatorName = dm.CurUserName();
-  ctx.formats = bills::NumberFormats::fromSettings(dm.settings());
-  return ctx;
-}
 
 GridColumnSpec col(const QString& field, const QString& title, bool sum = false) {
   return GridColumnSpec{field, title, sum};
@@ -43,31 +37,21 @@ TfrmMoneyBillList::TfrmMoneyBillList(const PageEnv& env, MoneyBillKind kind, QWi
   setModuleName(QString::fromLatin1(info.module));
   setTableName(QStringLiteral("SKFKBILL"));
   setFieldInfoFilter({QStringLiteral("SKFKBILL"), QString(), {}});
-  DBGridMain->setColumns({col("BILLCODE", "单据编码"),
-                          col("DDATE", "业务日期"),
-                          col("BILLMAN", "经手人"),
-                          col("CUSCODE", captionOf("客户编码", "供应商编码")),
-                          col("CUSNAME", captionOf("客户名称", "供应商名称")),
-                          col("BILLNOTE", "摘要说明"),
-                          col("BILLMONEY", captionOf("收款金额", "付款金额"), true),
-                          col("OPERMAN", "操作员"),
-                          col("ISSH", "审核状态"),
-                          col("SHMAN", "审核人"),
-                          col("INPUTDATE", "录入时间"),
-                          col("LASTDATE", "最后修改时间"),
-                          col("BANKCODE", "帐户编码"),
-                          col("BANKNAME", "帐户名称"),
-                          col("YSYF", captionOf("是否预收款余额结算", "是否使用预付款结算")),
-                          col("MYBILLCODE", captionOf("自定义单号", "自定义编码"))});
+  DBGridMain->setColumns(
+      {col("BILLCODE", "单据编码"), col("DDATE", "业务日期"), col("BILLMAN", "经手人"),
+       col("CUSCODE", captionOf("客户编码", "供应商编码")),
+       col("CUSNAME", captionOf("客户名称", "供应商名称")), col("BILLNOTE", "摘要说明"),
+       col("BILLMONEY", captionOf("收款金额", "付款金额"), true), col("OPERMAN", "操作员"),
+       col("ISSH", "审核状态"), col("SHMAN", "审核人"), col("INPUTDATE", "录入时间"),
+       col("LASTDATE", "最后修改时间"), col("BANKCODE", "帐户编码"), col("BANKNAME", "帐户名称"),
+       col("YSYF", captionOf("是否预收款余额结算", "是否使用预付款结算")),
+       col("MYBILLCODE", captionOf("自定义单号", "自定义编码"))});
   DBGridMain->setColumnFormat(QStringLiteral("BILLMONEY"), data::ColumnFormat::Money);
-  DBGridDetail->setColumns({col("SH", "序号"),
-                            col("BUSBILLCODE", captionOf("业务单据编码", "业务单号")),
-                            col("BILLTYPE", "单据类型"),
-                            col("GETEDMONEY", captionOf("本次收款", "本次付款"), true),
-                            col("GETNOTE", captionOf("备注说明", "摘要说明"))});
+  DBGridDetail->setColumns(
+      {col("SH", "序号"), col("BUSBILLCODE", captionOf("业务单据编码", "业务单号")),
+       col("BILLTYPE", "单据类型"), col("GETEDMONEY", captionOf("本次收款", "本次付款"), true),
+       col("GETNOTE", captionOf("备注说明", "摘要说明"))});
   DBGridDetail->setColumnFormat(QStringLiteral("GETEDMONEY"), data::ColumnFormat::Money);
-  // Printing comes with the report templates.
-  btnPrint->setEnabled(false);
 }
 
 QString TfrmMoneyBillList::captionOf(const char* receipt, const char* payment) const {
@@ -95,14 +79,11 @@ void TfrmMoneyBillList::FillComboBoxField() {
   for (const auto& [en, ch] : fields) addSearchField({QString::fromLatin1(en), ch});
 }
 
-void TfrmMoneyBillList::SearchRecord(const QString&, const QString&, const QString&,
-                                     const QString&, bool, TBillState) {
-  data::QueryCondition head(QStringLiteral(" WHERE BILLTYPE = :kind AND "));
-  head.bind(QStringLiteral("kind"),
-            static_cast<std::int64_t>(finance::moneyBillKindInfo(kind_).billType));
-  DBGridMain->open(dm(), kind_ == MoneyBillKind::SK ? QStringLiteral("fdSXSK")
-                                                    : QStringLiteral("fdJHFK"),
-                   billSearchCondition(head, FSearchObj));
+void TfrmMoneyBillList::SearchRecord(const QString&, const QString&, const QString&, const QString&,
+                                     bool, TBillState) {
+  DBGridMain->open(dm(),
+                   kind_ == MoneyBillKind::SK ? QStringLiteral("fdSXSK") : QStringLiteral("fdJHFK"),
+                   finance::moneyBillListCondition(kind_, billSearchOf(FSearchObj)));
 }
 
 void TfrmMoneyBillList::LoadDetail() {
@@ -158,7 +139,7 @@ void TfrmMoneyBillList::EditRecord() {
     TfrmMoneyBillForm form(dm(), kind_, this);
     form.EditRecord(code);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
+    ShowError(errorText(e, QStringLiteral("打开窗体失败。")));
   }
   reloadAt(code);
 }
@@ -177,7 +158,7 @@ void TfrmMoneyBillList::ViewRecord() {
     TfrmMoneyBillForm form(dm(), kind_, this);
     form.ViewRecord(code);
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
+    ShowError(errorText(e, QStringLiteral("打开窗体失败。")));
   }
 }
 
@@ -192,16 +173,18 @@ void TfrmMoneyBillList::DelRecord() {
   }
   if (!AskYesNo(QStringLiteral("是否要删除当前选中的单据？"))) return;
   try {
-    finance::DeleteMoneyBill(dm().fdCon(), kind_, currentCode());
+    finance::DeleteMoneyBill(dm().accountSet(), kind_, currentCode());
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据删除失败。错误信息：") + errorText(e));
+    ShowError(errorText(e, QStringLiteral("单据删除失败。错误信息：")));
     return;
   }
   reloadAt({});
 }
 
 void TfrmMoneyBillList::PrintRecord() {
-  if (DBGridMain->isEmpty()) ShowInfo(QStringLiteral("没有数据可打印。"));
+  printing::PrintBillOfList(
+      dm(), kind_ == MoneyBillKind::SK ? printing::TBillType::btSXSK : printing::TBillType::btJHFK,
+      !DBGridMain->isEmpty(), DBGridMain->isEmpty() ? QString() : currentCode(), this);
 }
 
 void TfrmMoneyBillList::ConfirRecord() {
@@ -211,14 +194,14 @@ void TfrmMoneyBillList::ConfirRecord() {
   }
   const QString code = currentCode();
   try {
-    const bills::AuditResult r = finance::AuditMoneyBill(dm().fdCon(), kind_, code, contextOf(dm()));
+    const bills::AuditResult r = finance::AuditMoneyBill(dm().accountSet(), kind_, code);
     if (!r.ok()) {
       ShowWarning(r.message);
       reloadAt(code);
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据审核失败。") + errorText(e));
+    ShowError(errorText(e, QStringLiteral("单据审核失败。")));
     return;
   }
   reloadAt(code);
@@ -232,15 +215,14 @@ void TfrmMoneyBillList::CancelRecord() {
   }
   const QString code = currentCode();
   try {
-    const bills::AuditResult r =
-        finance::UnauditMoneyBill(dm().fdCon(), kind_, code, contextOf(dm()));
+    const bills::AuditResult r = finance::UnauditMoneyBill(dm().accountSet(), kind_, code);
     if (!r.ok()) {
       ShowWarning(r.message);
       reloadAt(code);
       return;
     }
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("单据去审失败。") + errorText(e));
+    ShowError(errorText(e, QStringLiteral("单据去审失败。")));
     return;
   }
   reloadAt(code);

@@ -11,6 +11,7 @@
 #include "engine/finance/OpenBills.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/InputDialogs.h"
+#include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -53,7 +54,8 @@ TfrmSelectBill::TfrmSelectBill(data::Tdm& dm, QWidget* parent) : TfrmBase(parent
   DBGrid1->setRedUnaudited(false);
   using F = data::ColumnFormat;
   const auto amount = [](const char* field, const char* title) {
-    return GridColumnSpec(QString::fromLatin1(field), QString::fromUtf8(title), true, 100, F::Money);
+    return GridColumnSpec(QString::fromLatin1(field), QString::fromUtf8(title), true, 100,
+                          F::Money);
   };
   DBGrid1->setColumns({{QStringLiteral("BILLCODE"), QStringLiteral("单据编号"), false, 120},
                        {QStringLiteral("DDATE"), QStringLiteral("业务日期"), false, 90},
@@ -104,7 +106,7 @@ void TfrmSelectBill::Query() {
                            {kind(), FCusCode.trimmed(), dtpBegin->date(), dtpEnd->date()}));
     DBGrid1->fetchAll();
   } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
+    ShowError(errorText(e));
   }
 }
 

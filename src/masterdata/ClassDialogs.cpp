@@ -5,15 +5,23 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
-#include "forms/base/InputDialogs.h"
-#include "masterdata/ClassTreeView.h"
 #include "engine/masterdata/ClassTrees.h"
+#include "forms/base/InputDialogs.h"
+#include "forms/base/LookupField.h"
+#include "masterdata/ClassTreeView.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
+
+bool showClassReference(LookupField* field, const QString& reference) {
+  const std::optional<std::int64_t> id = masterdata::classIdFromReference(reference);
+  if (!id) return false;
+  field->setValue(QString::number(*id), masterdata::classNameFromReference(reference));
+  return true;
+}
 
 namespace {
 
@@ -32,7 +40,7 @@ bool addClassUnder(ClassTreeView& tree, std::int64_t parentId) {
   const QString name = InputText(kAddClassCaption, kAddClassPrompt).trimmed();
   if (name.isEmpty()) return false;
   try {
-    return addClass(tree.dm().fdCon(), *table, parentId, name).has_value();
+    return addClass(tree.dm(), *table, parentId, name).has_value();
   } catch (const std::exception& e) {
     ShowError(kSaveFailedPrefix + errorText(e));
     return false;
@@ -76,7 +84,7 @@ bool RenameClass(ClassTreeView& tree) {
   const QString current = tree.selectedClassName();
   const QString name = InputText(kRenameClassCaption, kRenameClassPrompt, current);
   try {
-    switch (renameClass(tree.dm().fdCon(), *table, *tree.selectedClassId(), current, name)) {
+    switch (renameClass(tree.dm(), *table, *tree.selectedClassId(), current, name)) {
       case ClassRenameOutcome::Renamed:
         tell(kClassRenamed);
         return true;
@@ -104,7 +112,7 @@ bool DeleteClass(ClassTreeView& tree) {
   const auto table = tableOf(tree);
   if (!table) return false;
   try {
-    switch (deleteClass(tree.dm().fdCon(), *table, *tree.selectedClassId())) {
+    switch (deleteClass(tree.dm(), *table, *tree.selectedClassId())) {
       case ClassDeleteOutcome::Deleted:
         return true;
       case ClassDeleteOutcome::Refused:

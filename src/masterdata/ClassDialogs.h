@@ -25,6 +25,12 @@ class Tdm;
 namespace qm::ui {
 
 class ClassTreeView;
+class LookupField;
+
+// Shows a class reference ("12)饮料") in a lookup field as code and name.
+// Returns false, leaving the field as it is, for a text that is no
+// reference (an empty choice).
+bool showClassReference(LookupField* field, const QString& reference);
 
 // The routines on the selection of `tree`. Each returns true when it
 // changed the class table.

@@ -97,22 +97,14 @@ QString ClassTreeView::selectedClassName() const {
 QString ClassTreeView::selectedClassReference() const {
   const auto id = selectedClassId();
   if (!id) return {};
-  return QString::number(*id) + QLatin1Char(')') + tree_->currentItem()->text(0);
+  return masterdata::classReferenceText(*id, tree_->currentItem()->text(0));
 }
 
 QList<qint64> ClassTreeView::selectedClassWithDescendants() const {
-  QList<qint64> ids;
-  QTreeWidgetItem* start = tree_->currentItem();
-  if (!classIdOf(start)) return ids;
-  // Depth first: the class, then each child with all of its own.
-  std::vector<QTreeWidgetItem*> stack{start};
-  while (!stack.empty()) {
-    QTreeWidgetItem* item = stack.back();
-    stack.pop_back();
-    if (auto id = classIdOf(item)) ids.append(*id);
-    for (int i = item->childCount() - 1; i >= 0; --i) stack.push_back(item->child(i));
-  }
-  return ids;
+  const std::optional<qint64> id = selectedClassId();
+  if (!id) return {};
+  const std::vector<std::int64_t> ids = data_.withDescendants(*id);
+  return QList<qint64>(ids.begin(), ids.end());
 }
 
 data::QueryCondition ClassTreeView::classFilter(const QString& lead) const {
@@ -122,11 +114,7 @@ data::QueryCondition ClassTreeView::classFilter(const QString& lead) const {
 
 QString ClassTreeView::classFilterClause() const {
   const QList<qint64> ids = selectedClassWithDescendants();
-  if (ids.isEmpty()) return {};
-  QStringList parts;
-  parts.reserve(ids.size());
-  for (qint64 id : ids) parts.append(QString::number(id));
-  return QStringLiteral(" WHERE CLASSID IN(") + parts.join(QLatin1Char(',')) + QStringLiteral(")");
+  return masterdata::classIdsText(std::vector<std::int64_t>(ids.begin(), ids.end()));
 }
 
 void ClassTreeView::selectRoot() {
@@ -153,7 +141,7 @@ bool ClassTreeView::loadClassTree() {
   try {
     const auto table = masterdata::classTableFromName(classTable_);
     if (!table) throw std::invalid_argument("not a class table: " + classTable_.toStdString());
-    loaded = masterdata::loadClassTree(dm_.fdCon(), *table);
+    loaded = masterdata::loadClassTree(dm_, *table);
   } catch (const db::DbError& e) {
     failure = e.text();
   } catch (const std::exception& e) {

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
 #include "masterdata/MasterDialogSupport.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -78,7 +78,7 @@ void TfrmEditBank::PrepareNew() {
 bool TfrmEditBank::LoadRecord(const QString& code) {
   std::optional<masterdata::BankAccount> a;
   try {
-    a = masterdata::loadBankAccount(dm().fdCon(), code.trimmed());
+    a = masterdata::loadBankAccount(dm(), code.trimmed());
   } catch (const std::exception& e) {
     ShowError(errorText(e));
     return false;
@@ -123,7 +123,7 @@ void TfrmEditBank::CheckInput() {
   masterdata::BankAccount a;
   accountFromInputs(a, nullptr);
   const std::optional<masterdata::InputProblem> problem = masterdata::checkBankAccount(
-      dm().fdCon(), a, FOpt == otAdd ? masterdata::EditMode::New : masterdata::EditMode::Change);
+      dm(), a, FOpt == otAdd ? masterdata::EditMode::New : masterdata::EditMode::Change);
   // The engine tests code, name and (new accounts) a taken code; the
   // balance and the state come between the name and the taken code.
   const bool codeTaken = problem && problem->message == masterdata::kBankCodeExists;
@@ -141,7 +141,7 @@ bool TfrmEditBank::SaveNewRecord() {
       ShowWarning(QStringLiteral("提示：") + error);
       return false;
     }
-    masterdata::insertBankAccount(dm().fdCon(), a, context());
+    masterdata::insertBankAccount(dm(), a, context());
   } catch (const std::exception& e) {
     ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
@@ -159,7 +159,7 @@ bool TfrmEditBank::SaveChangedRecord() {
   }
   a.code = oldCode_;
   try {
-    if (!masterdata::updateBankAccount(dm().fdCon(), a, context())) {
+    if (!masterdata::updateBankAccount(dm(), a, context())) {
       ShowWarning(QStringLiteral("错误信息：当前结算帐户资料已不存在。"));
       return false;
     }
@@ -181,7 +181,7 @@ void TfrmEditBank::changeCode() {
   if (newCode.isEmpty()) return;
   masterdata::CodeChangeOutcome outcome;
   try {
-    outcome = masterdata::changeBankCode(dm().fdCon(), oldCode_, newCode);
+    outcome = masterdata::changeBankCode(dm(), oldCode_, newCode);
   } catch (const std::exception& e) {
     ShowInfo(masterdata::kCodeChangeFailedPrefix + errorText(e));
     return;

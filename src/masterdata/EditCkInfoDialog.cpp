@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/EmployeeChooser.h"
 #include "masterdata/MasterDialogSupport.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -73,7 +73,7 @@ TfrmEditCkInfo::~TfrmEditCkInfo() = default;
 bool TfrmEditCkInfo::LoadRecord(const QString& name) {
   std::optional<masterdata::Warehouse> w;
   try {
-    w = masterdata::loadWarehouse(dm().fdCon(), name.trimmed());
+    w = masterdata::loadWarehouse(dm(), name.trimmed());
   } catch (const std::exception& e) {
     ShowError(errorText(e));
     return false;
@@ -116,7 +116,7 @@ void TfrmEditCkInfo::CheckInput() {
   const masterdata::Warehouse w = warehouseFromInputs();
   const bool adding = FOpt == otAdd;
   const std::optional<masterdata::InputProblem> problem = masterdata::checkWarehouse(
-      dm().fdCon(), w, adding ? masterdata::EditMode::New : masterdata::EditMode::Change);
+      dm(), w, adding ? masterdata::EditMode::New : masterdata::EditMode::Change);
   // The state comes before the name test; the engine leaves it to the dialog.
   const bool nameExists = problem && problem->message == masterdata::kWarehouseNameExists;
   if (problem && !nameExists) RefuseInput(problem->message, fieldOf(problem->field));
@@ -135,7 +135,7 @@ void TfrmEditCkInfo::applyDefaultWarehouse(const QString& name) {
 bool TfrmEditCkInfo::SaveNewRecord() {
   const masterdata::Warehouse w = warehouseFromInputs();
   try {
-    masterdata::insertWarehouse(dm().fdCon(), w, saveContextOf(dm()));
+    masterdata::insertWarehouse(dm(), w, saveContextOf(dm()));
   } catch (const std::exception& e) {
     ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
@@ -149,7 +149,7 @@ bool TfrmEditCkInfo::SaveChangedRecord() {
   masterdata::Warehouse w = warehouseFromInputs();
   w.name = oldName_;
   try {
-    if (!masterdata::updateWarehouse(dm().fdCon(), w, saveContextOf(dm()))) {
+    if (!masterdata::updateWarehouse(dm(), w, saveContextOf(dm()))) {
       ShowWarning(QStringLiteral("提示：当前仓库资料已不存在。"));
       return false;
     }
@@ -174,7 +174,7 @@ void TfrmEditCkInfo::changeName() {
   if (newName.isEmpty()) return;
   masterdata::CodeChangeOutcome outcome;
   try {
-    outcome = masterdata::renameWarehouse(dm().fdCon(), oldName_, newName);
+    outcome = masterdata::renameWarehouse(dm(), oldName_, newName);
   } catch (const std::exception& e) {
     ShowInfo(masterdata::kCodeChangeFailedPrefix + errorText(e));
     return;

@@ -6,15 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/common/Pinyin.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassDialogs.h"
-#include "engine/masterdata/ClassTrees.h"
 #include "masterdata/MasterDialogSupport.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -124,10 +124,9 @@ bool TfrmEditCustom::LoadRecord(const QString& code) {
   std::optional<masterdata::TradingUnit> u;
   QString reference;
   try {
-    u = masterdata::loadTradingUnit(dm().fdCon(), code.trimmed());
+    u = masterdata::loadTradingUnit(dm(), code.trimmed());
     if (u && u->classId != 0)
-      reference =
-          masterdata::classReference(dm().fdCon(), masterdata::ClassTable::TradingUnit, u->classId);
+      reference = masterdata::classReference(dm(), masterdata::ClassTable::TradingUnit, u->classId);
   } catch (const std::exception& e) {
     ShowError(errorText(e));
     return false;
@@ -141,11 +140,7 @@ bool TfrmEditCustom::LoadRecord(const QString& code) {
   edtName->setText(u->name);
   edtIMCode->setText(u->imCode);
   cbbState->setCurrentIndex(u->inUse ? 0 : 1);
-  const int cut = reference.indexOf(QLatin1Char(')'));
-  if (cut > 0)
-    edtClass->setValue(reference.left(cut), reference.mid(cut + 1));
-  else
-    edtClass->clear();
+  if (!showClassReference(edtClass, reference)) edtClass->clear();
   edtMan->setText(u->contact);
   edtPhone->setText(u->phone);
   edtFax->setText(u->fax);
@@ -195,7 +190,7 @@ void TfrmEditCustom::CheckInput() {
   if (cbbState->currentIndex() < 0) RefuseInput(masterdata::kTradingUnitStateEmpty, cbbState);
   const bool adding = FOpt == otAdd;
   const std::optional<masterdata::InputProblem> problem = masterdata::checkTradingUnit(
-      dm().fdCon(), u, adding ? masterdata::EditMode::New : masterdata::EditMode::Change,
+      dm(), u, adding ? masterdata::EditMode::New : masterdata::EditMode::Change,
       adding && cbxAutoCode->isChecked());
   if (problem) RefuseInput(problem->message, fieldOf(problem->field));
   if (!u.inUse && !AskYesNo(masterdata::kTradingUnitAskStop)) throw SilentAbort();
@@ -203,7 +198,7 @@ void TfrmEditCustom::CheckInput() {
 
 bool TfrmEditCustom::SaveNewRecord() {
   try {
-    lastCode_ = masterdata::insertTradingUnit(dm().fdCon(), unitFromInputs(), saveContextOf(dm()),
+    lastCode_ = masterdata::insertTradingUnit(dm(), unitFromInputs(), saveContextOf(dm()),
                                               cbxAutoCode->isChecked());
   } catch (const std::exception& e) {
     ShowWarning(QStringLiteral("提示：") + errorText(e));
@@ -216,7 +211,7 @@ bool TfrmEditCustom::SaveChangedRecord() {
   masterdata::TradingUnit u = unitFromInputs();
   u.code = oldCode_;
   try {
-    if (!masterdata::updateTradingUnit(dm().fdCon(), u, saveContextOf(dm()))) {
+    if (!masterdata::updateTradingUnit(dm(), u, saveContextOf(dm()))) {
       ShowWarning(QStringLiteral("提示：当前客户资料已不存在。"));
       return false;
     }
@@ -234,7 +229,7 @@ void TfrmEditCustom::changeCode() {
   if (newCode.isEmpty()) return;
   masterdata::CodeChangeOutcome outcome;
   try {
-    outcome = masterdata::changeTradingUnitCode(dm().fdCon(), oldCode_, newCode);
+    outcome = masterdata::changeTradingUnitCode(dm(), oldCode_, newCode);
   } catch (const std::exception& e) {
     ShowInfo(masterdata::kCodeChangeFailedPrefix + errorText(e));
     return;
@@ -254,9 +249,7 @@ void TfrmEditCustom::changeCode() {
 void TfrmEditCustom::chooseClass() {
   TfrmClassSelect dialog(dm(), this);
   dialog.ShowMe(QStringLiteral("ZlCustomClass"));
-  const QString reference = dialog.GetClass();
-  const int cut = reference.indexOf(QLatin1Char(')'));
-  if (cut > 0) edtClass->setValue(reference.left(cut), reference.mid(cut + 1));
+  showClassReference(edtClass, dialog.GetClass());
 }
 
 }  // namespace qm::ui

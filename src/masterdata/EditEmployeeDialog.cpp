@@ -7,15 +7,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/common/Pinyin.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
+#include "engine/masterdata/ClassTrees.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassDialogs.h"
-#include "engine/masterdata/ClassTrees.h"
 #include "masterdata/MasterDialogSupport.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -115,10 +115,9 @@ bool TfrmEditEmployee::LoadRecord(const QString& code) {
   std::optional<masterdata::Employee> e;
   QString reference;
   try {
-    e = masterdata::loadEmployee(dm().fdCon(), code.trimmed());
+    e = masterdata::loadEmployee(dm(), code.trimmed());
     if (e && e->classId != 0)
-      reference =
-          masterdata::classReference(dm().fdCon(), masterdata::ClassTable::Employee, e->classId);
+      reference = masterdata::classReference(dm(), masterdata::ClassTable::Employee, e->classId);
   } catch (const std::exception& ex) {
     ShowError(errorText(ex));
     return false;
@@ -137,11 +136,7 @@ bool TfrmEditEmployee::LoadRecord(const QString& code) {
   edtIMCode->setText(e->imCode);
   cbbSex->setCurrentIndex(cbbSex->findText(e->sex));
   cbbState->setCurrentIndex(e->employed ? 0 : 1);
-  const int cut = reference.indexOf(QLatin1Char(')'));
-  if (cut > 0)
-    edtClass->setValue(reference.left(cut), reference.mid(cut + 1));
-  else
-    edtClass->clear();
+  if (!showClassReference(edtClass, reference)) edtClass->clear();
   dtInDate->setDate(e->joined.isValid() ? e->joined : QDate::currentDate());
   edtPhone->setText(e->phone);
   edtAddr->setText(e->address);
@@ -177,7 +172,7 @@ void TfrmEditEmployee::CheckInput() {
   const masterdata::Employee e = employeeFromInputs();
   const bool adding = FOpt == otAdd;
   const std::optional<masterdata::InputProblem> problem = masterdata::checkEmployee(
-      dm().fdCon(), e, adding ? masterdata::EditMode::New : masterdata::EditMode::Change,
+      dm(), e, adding ? masterdata::EditMode::New : masterdata::EditMode::Change,
       adding && cbxAutoCode->isChecked());
   // The state comes before the code test; the engine leaves it to the dialog.
   const bool codeExists = problem && problem->message == masterdata::kEmployeeCodeExists;
@@ -197,8 +192,7 @@ void TfrmEditEmployee::applyDefaultHandler(const QString& name) {
 bool TfrmEditEmployee::SaveNewRecord() {
   const masterdata::Employee e = employeeFromInputs();
   try {
-    lastCode_ =
-        masterdata::insertEmployee(dm().fdCon(), e, saveContextOf(dm()), cbxAutoCode->isChecked());
+    lastCode_ = masterdata::insertEmployee(dm(), e, saveContextOf(dm()), cbxAutoCode->isChecked());
   } catch (const std::exception& ex) {
     ShowWarning(QStringLiteral("提示：") + errorText(ex));
     return false;
@@ -210,7 +204,7 @@ bool TfrmEditEmployee::SaveNewRecord() {
 bool TfrmEditEmployee::SaveChangedRecord() {
   const masterdata::Employee e = employeeFromInputs();
   try {
-    if (!masterdata::updateEmployee(dm().fdCon(), oldCode_, e, saveContextOf(dm()))) {
+    if (!masterdata::updateEmployee(dm(), oldCode_, e, saveContextOf(dm()))) {
       ShowWarning(QStringLiteral("提示：当前员工资料已不存在。"));
       return false;
     }
@@ -233,9 +227,7 @@ bool TfrmEditEmployee::SaveChangedRecord() {
 void TfrmEditEmployee::chooseClass() {
   TfrmClassSelect dialog(dm(), this);
   dialog.ShowMe(QStringLiteral("ZlEmployeeClass"));
-  const QString reference = dialog.GetClass();
-  const int cut = reference.indexOf(QLatin1Char(')'));
-  if (cut > 0) edtClass->setValue(reference.left(cut), reference.mid(cut + 1));
+  showClassReference(edtClass, dialog.GetClass());
 }
 
 }  // namespace qm::ui

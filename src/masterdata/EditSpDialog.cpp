@@ -10,16 +10,17 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
+#include "engine/common/NumberFormats.h"
 #include "engine/data/Tdm.h"
-#include "forms/base/DataGrid.h"
-#include "forms/base/LookupField.h"
-#include "masterdata/ClassDialogs.h"
 #include "engine/masterdata/ClassTrees.h"
 #include "engine/masterdata/Dictionaries.h"
 #include "engine/masterdata/Goods.h"
+#include "forms/base/DataGrid.h"
+#include "forms/base/LookupField.h"
+#include "masterdata/ClassDialogs.h"
 #include "masterdata/GroupPage.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -228,20 +229,16 @@ void TfrmEditSp::chooseClass() {
   dialog.prepare(QStringLiteral("ZlSpClass"));
   emit chooserOpened(&dialog);
   runModal(dialog);
-  const QString ref = dialog.GetClass();
-  if (ref.isEmpty()) return;
-  const auto id = masterdata::classIdFromReference(ref);
-  edtClass->setValue(id ? QString::number(*id) : QString(), ref.mid(ref.indexOf(')') + 1));
+  showClassReference(edtClass, dialog.GetClass());
 }
 
 bool TfrmEditSp::LoadRecord(const QString& code) {
   std::optional<masterdata::Goods> g;
   QString classRef;
   try {
-    g = masterdata::loadGoods(dm().fdCon(), code.trimmed());
+    g = masterdata::loadGoods(dm(), code.trimmed());
     if (g && g->classId != 0)
-      classRef =
-          masterdata::classReference(dm().fdCon(), masterdata::ClassTable::Goods, g->classId);
+      classRef = masterdata::classReference(dm(), masterdata::ClassTable::Goods, g->classId);
   } catch (const std::exception& e) {
     ShowError(errorText(e));
     return false;
@@ -250,16 +247,13 @@ bool TfrmEditSp::LoadRecord(const QString& code) {
     ShowWarning(masterdata::kGoodsNoRows);
     return false;
   }
-  const Settings& s = dm().settings();
-  const QString price = s.PriceSet.isEmpty() ? QStringLiteral("0.00") : s.PriceSet;
-  const QString count = s.CountSet.isEmpty() ? QStringLiteral("0.00") : s.CountSet;
+  const NumberFormats formats = NumberFormats::fromSettings(dm().settings());
+  const QString& price = formats.price;
+  const QString& count = formats.count;
   edtCode->setText(g->code);
   edtName->setText(g->name);
   edtSn->setText(g->barcode);
-  if (const auto id = masterdata::classIdFromReference(classRef))
-    edtClass->setValue(QString::number(*id), classRef.mid(classRef.indexOf(')') + 1));
-  else
-    edtClass->clear();
+  if (!showClassReference(edtClass, classRef)) edtClass->clear();
   cbbState->setCurrentIndex(cbbState->findText(g->inUse ? kEnabled : kStopped));
   edtKg->setText(g->modelSize);
   edtPinPai->setText(g->brand);
@@ -321,7 +315,7 @@ void TfrmEditSp::CheckInput() {
       adding ? masterdata::EditMode::New : masterdata::EditMode::Change;
   std::optional<masterdata::InputProblem> problem;
   try {
-    problem = masterdata::checkGoods(dm().fdCon(), goodsOf(*this, false), mode, dm().settings(),
+    problem = masterdata::checkGoods(dm(), goodsOf(*this, false), mode, dm().settings(),
                                      adding && autoCodeTicked());
   } catch (const std::exception& e) {
     ShowError(errorText(e));
@@ -341,11 +335,9 @@ void TfrmEditSp::CheckInput() {
   if (emptyField) RefuseInput(problem->message, focusOf(problem->field));
   if (cbbState->currentText().trimmed().isEmpty())
     RefuseInput(masterdata::kGoodsStateEmpty, cbbState);
-  const Settings& s = dm().settings();
-  const QString zeroPrice =
-      Money().format(s.PriceSet.isEmpty() ? QStringLiteral("0.00") : s.PriceSet);
-  const QString zeroCount =
-      Money().format(s.CountSet.isEmpty() ? QStringLiteral("0.00") : s.CountSet);
+  const NumberFormats formats = NumberFormats::fromSettings(dm().settings());
+  const QString zeroPrice = Money().format(formats.price);
+  const QString zeroCount = Money().format(formats.count);
   for (QLineEdit* e : {edtInPrice, edtOutPrice})
     if (e->text().trimmed().isEmpty()) e->setText(zeroPrice);
   for (QLineEdit* e : {edtHi, edtLow})
@@ -357,8 +349,8 @@ void TfrmEditSp::CheckInput() {
 
 bool TfrmEditSp::SaveNewRecord() {
   try {
-    lastSavedCode_ = masterdata::insertGoods(dm().fdCon(), goodsOf(*this, true),
-                                             saveContextOf(dm()), autoCodeTicked());
+    lastSavedCode_ =
+        masterdata::insertGoods(dm(), goodsOf(*this, true), saveContextOf(dm()), autoCodeTicked());
   } catch (const std::exception& e) {
     ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
@@ -368,7 +360,7 @@ bool TfrmEditSp::SaveNewRecord() {
 
 bool TfrmEditSp::SaveChangedRecord() {
   try {
-    if (!masterdata::updateGoods(dm().fdCon(), goodsOf(*this, true), saveContextOf(dm()))) {
+    if (!masterdata::updateGoods(dm(), goodsOf(*this, true), saveContextOf(dm()))) {
       ShowWarning(QStringLiteral("提示：") + masterdata::kGoodsNoRows);
       return false;
     }
@@ -386,7 +378,7 @@ void TfrmEditSp::changeCode() {
   if (newCode.isEmpty()) return;
   masterdata::CodeChangeOutcome outcome;
   try {
-    outcome = masterdata::changeGoodsCode(dm().fdCon(), oldCode, newCode);
+    outcome = masterdata::changeGoodsCode(dm(), oldCode, newCode);
   } catch (const std::exception& e) {
     ShowInfo(masterdata::kCodeChangeFailedPrefix + errorText(e));
     return;

@@ -5,13 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/masterdata/Dictionaries.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
-
 
 TfrmEditType::TfrmEditType(data::Tdm& dm, QWidget* parent) : TfrmBaseBaseInfoInput(dm, parent) {
   setObjectName(QStringLiteral("frmEditType"));
@@ -47,7 +46,7 @@ void TfrmEditType::CheckInput() {
 
 bool TfrmEditType::SaveNewRecord() {
   try {
-    masterdata::addDictionaryEntry(dm().fdCon(), FType, edtName->text().trimmed());
+    masterdata::addDictionaryEntry(dm(), FType, edtName->text().trimmed());
   } catch (const std::exception& e) {
     ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;
@@ -59,7 +58,7 @@ bool TfrmEditType::SaveNewRecord() {
 
 bool TfrmEditType::SaveChangedRecord() {
   try {
-    masterdata::renameDictionaryEntry(dm().fdCon(), entryId_, edtName->text().trimmed());
+    masterdata::renameDictionaryEntry(dm(), entryId_, edtName->text().trimmed());
   } catch (const std::exception& e) {
     ShowWarning(QStringLiteral("提示：") + errorText(e));
     return false;

@@ -50,8 +50,7 @@ std::optional<EmployeeChoice> TfrmSelectEmp::pick(data::Tdm& dm, QWidget* parent
 std::unique_ptr<data::RowSource> TfrmSelectEmp::query(const QString& text, qint64 classId) {
   using namespace masterdata;
   if (!text.isEmpty()) return dm().openQuery(kEmployeeChooserQuery, employeeChooserSearch(text));
-  const ClassTree tree =
-      classId == 0 ? ClassTree() : loadClassTree(dm().fdCon(), ClassTable::Employee);
+  const ClassTree tree = classId == 0 ? ClassTree() : loadClassTree(dm(), ClassTable::Employee);
   return dm().openQuery(kEmployeeChooserQuery, employeeChooserCondition(tree, classId));
 }
 

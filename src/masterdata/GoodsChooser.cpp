@@ -1,6 +1,5 @@
 #include "masterdata/GoodsChooser.h"
 
-#include <QAbstractTableModel>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,19 +10,19 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <set>
+#include <algorithm>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/GridLayouts.h"
 #include "engine/data/Tdm.h"
-#include "forms/base/GridSupport.h"
-#include "forms/base/InputDialogs.h"
-#include "forms/base/QueryModel.h"
-#include "masterdata/ClassTreeView.h"
-#include "masterdata/EditSpDialog.h"
 #include "engine/masterdata/GoodsChooserSearch.h"
 #include "engine/masterdata/GoodsUiSupport.h"
+#include "forms/base/DataGrid.h"
+#include "forms/base/GridSupport.h"
+#include "forms/base/InputDialogs.h"
+#include "masterdata/ClassTreeView.h"
+#include "masterdata/EditSpDialog.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -35,37 +34,26 @@ struct GoodsChooserFilter {
 
 namespace {
 
-struct GoodsChooserColumn {
-  QString field;
-  QString caption;
-  int width = 100;  // before the operator sets his own
-  enum Kind { Text, Price, Count } kind = Text;
-};
-
-const std::vector<GoodsChooserColumn>& goodsChooserColumns() {
-  using C = GoodsChooserColumn;
-  static const std::vector<GoodsChooserColumn> cols = {{"SPCODE", "商品编码", 110},
-                                                       {"SPNAME", "商品名称", 180},
-                                                       {"SPPINPAI", "品牌名称", 80},
-                                                       {"SPCOLOR", "颜色", 60},
-                                                       {"SPKG", "规格型号", 90},
-                                                       {"SPSN", "条形码", 120},
-                                                       {"SPDW", "计量单位", 64},
-                                                       {"SPOUTPRICE", "预设出库价", 84, C::Price},
-                                                       {"SPINPRICE", "预设入库价", 84, C::Price},
-                                                       {"SPNOTE", "备注说明", 120},
-                                                       {"INPUTDATE", "录入时间", 140},
-                                                       {"LASTDATE", "最后修改时间", 140},
-                                                       {"SPSTATE", "使用状态", 64},
-                                                       {"IMCODE", "拼音简码", 90}};
+// The columns the chooser shows, in order, with the widths they have before
+// the operator sets his own.
+const std::vector<GridColumnSpec>& goodsChooserColumns() {
+  using P = data::ColumnFormat;
+  static const std::vector<GridColumnSpec> cols = {
+      {"SPCODE", "商品编码", false, 110},
+      {"SPNAME", "商品名称", false, 180},
+      {"SPPINPAI", "品牌名称", false, 80},
+      {"SPCOLOR", "颜色", false, 60},
+      {"SPKG", "规格型号", false, 90},
+      {"SPSN", "条形码", false, 120},
+      {"SPDW", "计量单位", false, 64},
+      {"SPOUTPRICE", "预设出库价", false, 84, P::Price},
+      {"SPINPRICE", "预设入库价", false, 84, P::Price},
+      {"SPNOTE", "备注说明", false, 120},
+      {"INPUTDATE", "录入时间", false, 140},
+      {"LASTDATE", "最后修改时间", false, 140},
+      {"SPSTATE", "使用状态", false, 64},
+      {"IMCODE", "拼音简码", false, 90}};
   return cols;
-}
-
-int goodsChooserColumnOf(const QString& field) {
-  const auto& cols = goodsChooserColumns();
-  for (size_t i = 0; i < cols.size(); ++i)
-    if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
-  return -1;
 }
 
 }  // namespace
@@ -76,162 +64,6 @@ GoodsPriceColumn priceColumnOfBillKind(const QString& billKind) {
   if (c.outPrice) return GoodsPriceColumn::Out;
   return GoodsPriceColumn::None;
 }
-
-// ---- the chooser's rows, with a check box per row in the first column ----
-
-class GoodsChooserModel : public QAbstractTableModel {
- public:
-  explicit GoodsChooserModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-  // Replaces the rows; the columns stay, so the grid keeps its layout.
-  void load(std::unique_ptr<data::RowSource> source, const data::FetchPolicy& policy,
-            const DisplayFormats& formats) {
-    std::vector<data::Row> rows;
-    rows = policy.onDemand ? source->fetch(std::max(policy.batchSize, 1)) : source->fetchAll();
-    mapColumns(*source);
-    if (!rows_.empty()) {
-      beginRemoveRows({}, 0, static_cast<int>(rows_.size()) - 1);
-      rows_.clear();
-      marks_.clear();
-      endRemoveRows();
-    }
-    source_.reset();
-    formats_ = formats;
-    batch_ = std::max(policy.batchSize, 1);
-    if (!rows.empty()) {
-      beginInsertRows({}, 0, static_cast<int>(rows.size()) - 1);
-      rows_ = std::move(rows);
-      marks_.assign(rows_.size(), false);
-      endInsertRows();
-    }
-    if (!source->atEnd()) source_ = std::move(source);
-  }
-
-  static const std::vector<GoodsChooserColumn>& cols() { return goodsChooserColumns(); }
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(cols().size());
-  }
-  bool canFetchMore(const QModelIndex& parent = {}) const override {
-    return !parent.isValid() && source_ && !source_->atEnd();
-  }
-  void fetchMore(const QModelIndex& parent = {}) override {
-    if (!canFetchMore(parent)) return;
-    std::vector<data::Row> more;
-    try {
-      more = source_->fetch(batch_);
-    } catch (const std::exception&) {
-      source_.reset();
-      return;
-    }
-    if (source_->atEnd()) source_.reset();
-    if (more.empty()) return;
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-    for (auto& r : more) rows_.push_back(std::move(r));
-    marks_.resize(rows_.size(), false);
-    endInsertRows();
-  }
-  void fetchAll() {
-    while (canFetchMore()) fetchMore();
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == 0) f |= Qt::ItemIsUserCheckable;
-    return f;
-  }
-
-  const db::Value& value(int row, int column) const {
-    static const db::Value kNull;
-    const int source = sourceColumn_[static_cast<size_t>(column)];
-    if (source < 0) return kNull;
-    return rows_[static_cast<size_t>(row)][static_cast<size_t>(source)];
-  }
-  QString text(int row, int column) const { return db::valueToText(value(row, column)).trimmed(); }
-  Money money(int row, int column) const {
-    if (const auto* m = std::get_if<Money>(&value(row, column))) return *m;
-    return Money();
-  }
-
-  QString displayText(int row, int column) const {
-    const db::Value& v = value(row, column);
-    if (const auto* m = std::get_if<Money>(&v))
-      return m->format(cols()[static_cast<size_t>(column)].kind == GoodsChooserColumn::Count
-                           ? formats_.count
-                           : formats_.price);
-    if (const auto* b = std::get_if<bool>(&v))
-      return *b ? QStringLiteral("启用") : QStringLiteral("停用");
-    return db::valueToText(v);
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    switch (role) {
-      case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
-      case Qt::CheckStateRole:
-        if (index.column() == 0)
-          return marks_[static_cast<size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
-        return {};
-      case kMoneyRole:
-        if (const auto* m = std::get_if<Money>(&value(index.row(), index.column())))
-          return QVariant::fromValue(*m);
-        return {};
-      case Qt::TextAlignmentRole:
-        if (std::holds_alternative<Money>(value(index.row(), index.column())))
-          return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-      default:
-        return {};
-    }
-  }
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0) return false;
-    setMarked(index.row(), value.toInt() == Qt::Checked);
-    return true;
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-      return QAbstractTableModel::headerData(section, orientation, role);
-    const GoodsChooserColumn& c = cols()[static_cast<size_t>(section)];
-    if (role == Qt::DisplayRole) return c.caption;
-    if (role == kFieldNameRole) return c.field;
-    return {};
-  }
-
-  bool marked(int row) const { return marks_[static_cast<size_t>(row)]; }
-  void setMarked(int row, bool on) {
-    if (row < 0 || row >= rowCount() || marks_[static_cast<size_t>(row)] == on) return;
-    marks_[static_cast<size_t>(row)] = on;
-    const QModelIndex i = index(row, 0);
-    emit dataChanged(i, i, {Qt::CheckStateRole});
-  }
-  void markAll(bool on) {
-    if (rows_.empty()) return;
-    std::fill(marks_.begin(), marks_.end(), on);
-    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
-  }
-  int markedCount() const {
-    return static_cast<int>(std::count(marks_.begin(), marks_.end(), true));
-  }
-
- private:
-  void mapColumns(const data::RowSource& source) {
-    sourceColumn_.clear();
-    for (const GoodsChooserColumn& c : cols()) sourceColumn_.push_back(source.columnIndex(c.field));
-  }
-
-  std::unique_ptr<data::RowSource> source_;
-  std::vector<data::Row> rows_;
-  std::vector<bool> marks_;
-  std::vector<int> sourceColumn_;
-  DisplayFormats formats_;
-  int batch_ = 100;
-};
 
 // ---- the chooser ----
 
@@ -268,19 +100,10 @@ void TfrmSelectSp::buildLayout() {
   auto* split = new QSplitter(Qt::Horizontal, this);
   tree_ = new ClassTreeView(dm_, QStringLiteral("ZlSpClass"), split);
   tree_->setMinimumWidth(150);
-  grid_ = new QTableView(split);
+  grid_ = new DataGrid(split);
   grid_->setObjectName(QStringLiteral("gdGrid"));
-  model_ = new GoodsChooserModel(this);
-  grid_->setModel(model_);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setAlternatingRowColors(true);
-  grid_->verticalHeader()->setDefaultSectionSize(20);
-  grid_->verticalHeader()->setVisible(false);
-  grid_->horizontalHeader()->setSectionsMovable(true);
-  grid_->horizontalHeader()->setDefaultSectionSize(100);
-  grid_->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #f6f6f6; }"));
+  grid_->setColumns(goodsChooserColumns());
+  grid_->setMultiSelect(true);
   grid_->installEventFilter(this);
   FormBehaviour::keepEnter(grid_);
   split->addWidget(tree_);
@@ -315,11 +138,10 @@ void TfrmSelectSp::buildLayout() {
   connect(btnClear_, &QPushButton::clicked, this, &TfrmSelectSp::clearAll);
   connect(btnAdd_, &QPushButton::clicked, this, &TfrmSelectSp::addGoods);
   connect(btnClose_, &QPushButton::clicked, this, &TfrmSelectSp::reject);
-  connect(grid_, &QTableView::doubleClicked, this, [this] { choose(); });
-  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (current.isValid()) showStockOf(current.row());
-          });
+  connect(grid_, &DataGrid::rowActivated, this, [this] { choose(); });
+  connect(grid_, &DataGrid::currentRowChanged, this, [this](int row) {
+    if (row >= 0) showStockOf(row);
+  });
   connect(tree_, &ClassTreeView::classFilterChanged, this, &TfrmSelectSp::loadByClass);
 
   // Adding goods from the chooser follows the operator's right to the goods
@@ -353,10 +175,6 @@ void TfrmSelectSp::prepare(const QString& billKind) {
   // The saved layout, or widths that suit each column the first time.
   if (QFile::exists(data::gridLayoutPath(dm_.AppDir(), objectName()))) {
     GetDBGridCol(dm_.AppDir(), objectName(), grid_->horizontalHeader(), true);
-  } else {
-    const auto& cols = goodsChooserColumns();
-    for (size_t c = 0; c < cols.size(); ++c)
-      grid_->horizontalHeader()->resizeSection(static_cast<int>(c), cols[c].width);
   }
   applyPriceColumns();
 }
@@ -367,18 +185,15 @@ int TfrmSelectSp::ShowSpInfo(const QString& billKind) {
 }
 
 void TfrmSelectSp::applyPriceColumns() {
-  const int in = goodsChooserColumnOf(QStringLiteral("SPINPRICE"));
-  const int out = goodsChooserColumnOf(QStringLiteral("SPOUTPRICE"));
   const GoodsPriceColumn kind = priceColumnOfBillKind(billKind_);
-  grid_->setColumnHidden(in, kind != GoodsPriceColumn::In);
-  grid_->setColumnHidden(out, kind != GoodsPriceColumn::Out);
+  grid_->setColumnVisible(QStringLiteral("SPINPRICE"), kind == GoodsPriceColumn::In);
+  grid_->setColumnVisible(QStringLiteral("SPOUTPRICE"), kind == GoodsPriceColumn::Out);
 }
 
 void TfrmSelectSp::loadRows(const GoodsChooserFilter& filter) {
   try {
     ProgressScope progress;
-    model_->load(dm_.openQuery(masterdata::kGoodsChooserQuery, filter.condition), dm_.fetchPolicy(),
-                 DisplayFormats::of(dm_.settings()));
+    grid_->open(dm_, masterdata::kGoodsChooserQuery, filter.condition);
   } catch (const std::exception& e) {
     ShowError(errorText(e));
   }
@@ -386,8 +201,8 @@ void TfrmSelectSp::loadRows(const GoodsChooserFilter& filter) {
 }
 
 void TfrmSelectSp::afterLoad() {
-  if (model_->rowCount() > 0) {
-    grid_->setCurrentIndex(model_->index(0, 0));
+  if (grid_->loadedRows() > 0) {
+    grid_->setCurrentSourceRow(0);
   } else if (lblStock_->isVisible()) {
     lblStock_->setText(masterdata::kGoodsChooserStockLabel);
   }
@@ -407,40 +222,45 @@ void TfrmSelectSp::search() {
 
 bool TfrmSelectSp::isHintShown() const { return edtSearch_->text().isEmpty(); }
 
-int TfrmSelectSp::rowCount() const { return model_->rowCount(); }
+QTableView* TfrmSelectSp::gdGrid() const { return grid_; }
 
-int TfrmSelectSp::markedCount() const { return model_->markedCount(); }
+int TfrmSelectSp::rowCount() const { return grid_->loadedRows(); }
+
+int TfrmSelectSp::markedCount() const { return static_cast<int>(grid_->checkedRows().size()); }
 
 QStringList TfrmSelectSp::shownCodes() const {
-  model_->fetchAll();
+  grid_->fetchAll();
   QStringList codes;
-  for (int r = 0; r < model_->rowCount(); ++r) codes << model_->text(r, 0);
+  for (int r = 0; r < grid_->loadedRows(); ++r) codes << grid_->text(r, QStringLiteral("SPCODE"));
   return codes;
 }
 
-void TfrmSelectSp::setMarked(int row, bool marked) { model_->setMarked(row, marked); }
+void TfrmSelectSp::setMarked(int row, bool marked) { grid_->setRowChecked(row, marked); }
 
 void TfrmSelectSp::setCurrentRow(int row) {
-  if (row < 0 || row >= model_->rowCount()) return;
-  grid_->setCurrentIndex(model_->index(row, 0));
+  if (row < 0 || row >= grid_->loadedRows()) return;
+  grid_->setCurrentSourceRow(row);
   showStockOf(row);
 }
 
 namespace {
 
-ChosenGoods goodsOfRow(const GoodsChooserModel& m, int row, GoodsPriceColumn kind) {
-  auto col = [](const char* f) { return goodsChooserColumnOf(QLatin1String(f)); };
+ChosenGoods goodsOfRow(const DataGrid& grid, int row, GoodsPriceColumn kind) {
+  // The raw cell, not the display text: a price keeps its four places.
+  auto text = [&](const char* f) {
+    return db::valueToText(grid.value(row, QLatin1String(f))).trimmed();
+  };
   ChosenGoods g;
-  g.code = m.text(row, col("SPCODE"));
-  g.name = m.text(row, col("SPNAME"));
-  g.modelSize = m.text(row, col("SPKG"));
-  g.unit = m.text(row, col("SPDW"));
-  g.barcode = m.text(row, col("SPSN"));
-  g.brand = m.text(row, col("SPPINPAI"));
-  g.colour = m.text(row, col("SPCOLOR"));
-  g.note = m.text(row, col("SPNOTE"));
-  g.inPrice = m.money(row, col("SPINPRICE"));
-  g.outPrice = m.money(row, col("SPOUTPRICE"));
+  g.code = text("SPCODE");
+  g.name = text("SPNAME");
+  g.modelSize = text("SPKG");
+  g.unit = text("SPDW");
+  g.barcode = text("SPSN");
+  g.brand = text("SPPINPAI");
+  g.colour = text("SPCOLOR");
+  g.note = text("SPNOTE");
+  g.inPrice = grid.money(row, QStringLiteral("SPINPRICE"));
+  g.outPrice = grid.money(row, QStringLiteral("SPOUTPRICE"));
   g.price = kind == GoodsPriceColumn::In    ? g.inPrice
             : kind == GoodsPriceColumn::Out ? g.outPrice
                                             : Money();
@@ -452,46 +272,43 @@ ChosenGoods goodsOfRow(const GoodsChooserModel& m, int row, GoodsPriceColumn kin
 std::vector<ChosenGoods> TfrmSelectSp::selectedGoods() const {
   std::vector<ChosenGoods> out;
   const GoodsPriceColumn kind = priceColumnOfBillKind(billKind_);
-  for (int r = 0; r < model_->rowCount(); ++r)
-    if (model_->marked(r)) out.push_back(goodsOfRow(*model_, r, kind));
+  for (int r : grid_->checkedRows()) out.push_back(goodsOfRow(*grid_, r, kind));
   return out;
 }
 
 bool TfrmSelectSp::currentGoods(ChosenGoods* out) const {
-  const QModelIndex i = grid_->currentIndex();
-  if (!i.isValid()) return false;
-  if (out) *out = goodsOfRow(*model_, i.row(), priceColumnOfBillKind(billKind_));
+  const int row = grid_->currentSourceRow();
+  if (row < 0) return false;
+  if (out) *out = goodsOfRow(*grid_, row, priceColumnOfBillKind(billKind_));
   return true;
 }
 
 void TfrmSelectSp::choose() {
-  if (model_->rowCount() == 0) {
+  if (grid_->loadedRows() == 0) {
     ShowWarning(masterdata::kGoodsChooserNoRows);
     return;
   }
-  if (model_->markedCount() == 0) {
-    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
-    model_->setMarked(row, true);
-  }
+  if (grid_->checkedRows().isEmpty())
+    grid_->setRowChecked(std::max(grid_->currentSourceRow(), 0), true);
   FIsSelect = true;
   accept();
 }
 
 void TfrmSelectSp::selectAll() {
-  if (model_->rowCount() == 0) {
+  if (grid_->loadedRows() == 0) {
     ShowWarning(masterdata::kGoodsChooserNoRows);
     return;
   }
-  model_->fetchAll();
-  model_->markAll(true);
+  grid_->fetchAll();
+  grid_->setAllChecked(true);
 }
 
 void TfrmSelectSp::clearAll() {
-  if (model_->rowCount() == 0) {
+  if (grid_->loadedRows() == 0) {
     ShowWarning(masterdata::kGoodsChooserNoRows);
     return;
   }
-  model_->markAll(false);
+  grid_->setAllChecked(false);
 }
 
 void TfrmSelectSp::addGoods() {
@@ -508,10 +325,11 @@ void TfrmSelectSp::addGoods() {
 }
 
 void TfrmSelectSp::showStockOf(int row) {
-  if (FCKName.trimmed().isEmpty() || row < 0 || row >= model_->rowCount()) return;
+  if (FCKName.trimmed().isEmpty() || row < 0 || row >= grid_->loadedRows()) return;
   QString qty = QStringLiteral("0");
   try {
-    if (auto q = masterdata::goodsStockIn(dm_.fdCon(), FCKName.trimmed(), model_->text(row, 0)))
+    if (auto q = masterdata::goodsStockIn(dm_, FCKName.trimmed(),
+                                          grid_->text(row, QStringLiteral("SPCODE"))))
       qty = q->format(DisplayFormats::of(dm_.settings()).count);
   } catch (const std::exception&) {
     // the label is a convenience: a failure leaves it at 0
@@ -531,13 +349,12 @@ bool TfrmSelectSp::eventFilter(QObject* watched, QEvent* event) {
       if (k->key() == Qt::Key_Down) {
         edtSearch_->clear();  // the hint again
         grid_->setFocus();
-        if (!grid_->currentIndex().isValid() && model_->rowCount() > 0)
-          grid_->setCurrentIndex(model_->index(0, 0));
+        if (grid_->currentSourceRow() < 0 && grid_->loadedRows() > 0) grid_->setCurrentSourceRow(0);
         return true;
       }
     } else if (watched == grid_ && enter) {
       // Enter always takes the current row.
-      if (grid_->currentIndex().isValid()) model_->setMarked(grid_->currentIndex().row(), true);
+      if (grid_->currentSourceRow() >= 0) grid_->setRowChecked(grid_->currentSourceRow(), true);
       choose();
       return true;
     }

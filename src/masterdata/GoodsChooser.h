@@ -39,7 +39,7 @@ class Tdm;
 namespace qm::ui {
 
 class ClassTreeView;
-class GoodsChooserModel;
+class DataGrid;
 struct GoodsChooserFilter;
 
 // One chosen goods item, as the caller copies it into a bill line.
@@ -105,7 +105,8 @@ class TfrmSelectSp : public TfrmBase {
 
   // ---- controls, by their component names ----
   QLineEdit* edtSearch() const { return edtSearch_; }
-  QTableView* gdGrid() const { return grid_; }
+  QTableView* gdGrid() const;
+  DataGrid* dataGrid() const { return grid_; }
   ClassTreeView* classTree() const { return tree_; }
   QPushButton* btnSelect() const { return btnSelect_; }
   QPushButton* btnAll() const { return btnAll_; }
@@ -157,10 +158,9 @@ class TfrmSelectSp : public TfrmBase {
   QString initialSearch_;
   QString barcode_;
   bool suppressClassLoad_ = false;
-  GoodsChooserModel* model_ = nullptr;
   ClassTreeView* tree_ = nullptr;
   QLineEdit* edtSearch_ = nullptr;
-  QTableView* grid_ = nullptr;
+  DataGrid* grid_ = nullptr;
   QPushButton* btnSelect_ = nullptr;
   QPushButton* btnAll_ = nullptr;
   QPushButton* btnClear_ = nullptr;

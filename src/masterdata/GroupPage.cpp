@@ -6,15 +6,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/Dictionaries.h"
+#include "forms/base/InputDialogs.h"
+#include "masterdata/EditTypeDialog.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
-#include "engine/data/Tdm.h"
-#include "forms/base/InputDialogs.h"
-#include "engine/masterdata/Dictionaries.h"
-#include "masterdata/EditTypeDialog.h"
 
 namespace qm::ui {
-
 
 TfrmGroup::TfrmGroup(data::Tdm& dm, QWidget* parent) : TfrmBase(parent), dm_(dm) {
   setObjectName(QStringLiteral("frmGroup"));
@@ -76,7 +75,7 @@ void TfrmGroup::reload() {
   entries_.clear();
   loaded_ = false;
   try {
-    for (const masterdata::DictionaryEntry& e : masterdata::loadDictionary(dm_.fdCon(), type_))
+    for (const masterdata::DictionaryEntry& e : masterdata::loadDictionary(dm_, type_))
       entries_.push_back({e.id, e.text});
     loaded_ = true;
   } catch (const std::exception& e) {
@@ -152,7 +151,7 @@ void TfrmGroup::deleteEntry() {
   if (r < 0) return;
   if (!AskYesNo(masterdata::kDictionaryAskDelete)) return;
   try {
-    masterdata::deleteDictionaryEntry(dm_.fdCon(), entries_[static_cast<size_t>(r)].id);
+    masterdata::deleteDictionaryEntry(dm_, entries_[static_cast<size_t>(r)].id);
   } catch (const std::exception& e) {
     ShowError(errorText(e));
   }

@@ -7,16 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
-#include "forms/base/GridSupport.h"
-#include "forms/base/QueryModel.h"
+#include "forms/base/DataGrid.h"
 #include "masterdata/ClassTreeView.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -54,24 +53,19 @@ MasterChooser::MasterChooser(data::Tdm& dm, Config config, QWidget* parent)
   edtSearch_->installEventFilter(this);
   FormBehaviour::keepEnter(edtSearch_);
 
-  model_ = new QueryModel(this);
-  grid_ = new QTableView(this);
+  // The fixed columns in their order; the rest of the query's columns
+  // stay hidden. The operator's layout is kept under the chooser's name.
+  grid_ = new DataGrid(this);
   grid_->setObjectName(QStringLiteral("DBGrid1"));
-  grid_->setModel(model_);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setAlternatingRowColors(true);
+  std::vector<GridColumnSpec> columns;
+  for (const Column& col : config_.columns) columns.emplace_back(col.field, col.caption);
+  grid_->setColumns(columns);
+  grid_->setLayoutName(dm_.AppDir(), config_.layoutName);
   grid_->setTabKeyNavigation(false);
-  grid_->verticalHeader()->hide();
-  grid_->verticalHeader()->setDefaultSectionSize(22);
-  grid_->horizontalHeader()->setHighlightSections(false);
-  grid_->horizontalHeader()->setSectionsMovable(true);
   grid_->installEventFilter(this);
+  model_ = grid_->queryModel();
   FormBehaviour::keepEnter(grid_);
-  connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) choose();
-  });
+  connect(grid_, &DataGrid::rowActivated, this, [this] { choose(); });
 
   btnSelect_ = commandButton(this, "btnSelect", QStringLiteral("选择"));
   btnSelect_->setStyleSheet(QStringLiteral("color: red;"));
@@ -129,12 +123,9 @@ QStringList MasterChooser::codes() const {
   return out;
 }
 
-void MasterChooser::selectRow(int row) {
-  if (row < 0 || row >= model_->rowCount()) return;
-  grid_->selectRow(row);
-  grid_->setCurrentIndex(
-      model_->index(row, grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0));
-}
+QTableView* MasterChooser::grid() const { return grid_; }
+
+void MasterChooser::selectRow(int row) { grid_->setCurrentSourceRow(row); }
 
 void MasterChooser::search(const QString& text) {
   const QString t = text.trimmed();
@@ -157,32 +148,13 @@ void MasterChooser::classChosen() {
 
 void MasterChooser::load() {
   try {
-    model_->open(query(text_, classId_), dm_.fetchPolicy(), DisplayFormats::of(dm_.settings()));
+    grid_->open(dm_, query(text_, classId_));
   } catch (const std::exception& e) {
-    model_->close();
+    grid_->close();
     ShowInfo(config_.loadFailure + errorText(e));
     return;
   }
-  applyColumns();
   if (model_->rowCount() > 0) selectRow(0);
-}
-
-void MasterChooser::applyColumns() {
-  QHeaderView* header = grid_->horizontalHeader();
-  // Fixed columns in their order, the rest of the query's columns hidden.
-  for (int c = 0; c < model_->columnCount(); ++c) grid_->setColumnHidden(c, true);
-  int visual = 0;
-  for (const Column& col : config_.columns) {
-    const int c = model_->columnOf(col.field);
-    if (c < 0) continue;
-    model_->setHeaderData(c, Qt::Horizontal, col.caption, Qt::DisplayRole);
-    grid_->setColumnHidden(c, false);
-    header->moveSection(header->visualIndex(c), visual++);
-  }
-  if (!layoutRestored_) {
-    layoutRestored_ = true;
-    GetDBGridCol(dm_.AppDir(), config_.layoutName, header, model_->isOpen());
-  }
 }
 
 void MasterChooser::choose() {
@@ -190,8 +162,7 @@ void MasterChooser::choose() {
     ShowWarning(config_.emptyMessage);
     return;
   }
-  const QModelIndex current = grid_->currentIndex();
-  const int row = current.isValid() ? current.row() : 0;
+  const int row = std::max(grid_->currentSourceRow(), 0);
   takeChoice(model_->rowValues(row), *model_);
   isSelect_ = true;
   accept();
@@ -210,7 +181,7 @@ void MasterChooser::addRecord() {
 }
 
 void MasterChooser::done(int result) {
-  SaveDBGridCol(dm_.AppDir(), config_.layoutName, grid_->horizontalHeader(), model_->isOpen());
+  grid_->saveLayout();
   TfrmBase::done(result);
 }
 
@@ -227,7 +198,7 @@ bool MasterChooser::eventFilter(QObject* watched, QEvent* event) {
       // Down leaves the search for the list; the box shows its hint again.
       edtSearch_->clear();
       grid_->setFocus();
-      if (!grid_->currentIndex().isValid()) selectRow(0);
+      if (grid_->currentSourceRow() < 0) selectRow(0);
       return true;
     }
     if (watched == grid_ && enter) {

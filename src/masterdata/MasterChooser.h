@@ -26,6 +26,7 @@ class Tdm;
 namespace qm::ui {
 
 class ClassTreeView;
+class DataGrid;
 class QueryModel;
 
 // The grey hint of the choosers' search box.
@@ -56,7 +57,8 @@ class MasterChooser : public TfrmBase {
   bool FIsSelect() const { return isSelect_; }
 
   QLineEdit* edtSearch() const { return edtSearch_; }
-  QTableView* grid() const { return grid_; }
+  QTableView* grid() const;
+  DataGrid* dataGrid() const { return grid_; }
   QueryModel* model() const { return model_; }
   ClassTreeView* classTree() const { return tree_; }
   QPushButton* btnSelect() const { return btnSelect_; }
@@ -108,14 +110,13 @@ class MasterChooser : public TfrmBase {
  private:
   void classChosen();
   void load();
-  void applyColumns();
   void showHint(bool show);
 
   data::Tdm& dm_;
   Config config_;
   ClassTreeView* tree_ = nullptr;
   QLineEdit* edtSearch_ = nullptr;
-  QTableView* grid_ = nullptr;
+  DataGrid* grid_ = nullptr;
   QueryModel* model_ = nullptr;
   QPushButton* btnSelect_ = nullptr;
   QPushButton* btnAdd_ = nullptr;
@@ -123,7 +124,6 @@ class MasterChooser : public TfrmBase {
   qint64 classId_ = 0;  // the class chosen in the tree; 0 for the root
   QString text_;        // the search text in force
   bool hint_ = false;   // the box shows the hint
-  bool layoutRestored_ = false;
   bool starting_ = false;
   bool isSelect_ = false;
 };

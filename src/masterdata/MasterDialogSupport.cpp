@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/InputDialogs.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 

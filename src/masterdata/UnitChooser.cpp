@@ -63,8 +63,7 @@ std::unique_ptr<data::RowSource> TfrmSelectCustom::query(const QString& text, qi
   using namespace masterdata;
   if (!text.isEmpty())
     return dm().openQuery(kTradingUnitChooserQuery, tradingUnitChooserSearch(text));
-  const ClassTree tree =
-      classId == 0 ? ClassTree() : loadClassTree(dm().fdCon(), ClassTable::TradingUnit);
+  const ClassTree tree = classId == 0 ? ClassTree() : loadClassTree(dm(), ClassTable::TradingUnit);
   return dm().openQuery(kTradingUnitChooserQuery, tradingUnitChooserCondition(tree, classId));
 }
 

@@ -2,13 +2,13 @@
 
 #include <QToolButton>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/masterdata/Banks.h"
 #include "engine/masterdata/CodeCascade.h"
 #include "masterdata/EditBankDialog.h"
 #include "masterdata/MasterDialogSupport.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -124,15 +124,14 @@ void TfrmZlBank::DelRecord() {
   }
   const QString code = currentCode();
   try {
-    if (const auto use =
-            masterdata::findUse(dm().fdCon(), masterdata::CodeKind::BankAccount, code)) {
+    if (const auto use = masterdata::findUse(dm(), masterdata::CodeKind::BankAccount, code)) {
       ShowWarning(inUseMessage(*use));
       return;
     }
     if (!AskYesNo(kAskDelete)) return;
     // The delete asks again in its own transaction: a document booked
     // meanwhile still keeps the account.
-    const masterdata::BankDeleteOutcome outcome = masterdata::deleteBankAccount(dm().fdCon(), code);
+    const masterdata::BankDeleteOutcome outcome = masterdata::deleteBankAccount(dm(), code);
     const QString refused = masterdata::bankDeleteMessage(outcome);
     if (!refused.isEmpty()) {
       ShowWarning(refused);

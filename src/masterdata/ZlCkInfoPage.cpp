@@ -2,11 +2,11 @@
 
 #include <QToolButton>
 
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/Warehouses.h"
+#include "masterdata/EditCkInfoDialog.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
-#include "engine/data/Tdm.h"
-#include "masterdata/EditCkInfoDialog.h"
-#include "engine/masterdata/Warehouses.h"
 
 namespace qm::ui {
 
@@ -106,12 +106,12 @@ void TfrmZlCkInfo::DelRecord() {
   }
   const QString name = currentName();
   try {
-    if (masterdata::isWarehouseInUse(dm().fdCon(), name)) {
+    if (masterdata::isWarehouseInUse(dm(), name)) {
       ShowWarning(masterdata::kWarehouseInUse);
       return;
     }
     if (!AskYesNo(kAskDelete)) return;
-    if (masterdata::deleteWarehouse(dm().fdCon(), name) == masterdata::DeleteOutcome::InUse) {
+    if (masterdata::deleteWarehouse(dm(), name) == masterdata::DeleteOutcome::InUse) {
       ShowWarning(masterdata::kWarehouseInUse);
       return;
     }

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/TradingUnits.h"
+#include "masterdata/EditCustomDialog.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
-#include "engine/data/Tdm.h"
-#include "masterdata/EditCustomDialog.h"
-#include "engine/masterdata/TradingUnits.h"
 
 namespace qm::ui {
 
@@ -86,13 +86,13 @@ void TfrmZlCustom::DelRecord() {
   }
   const QString code = currentCode();
   try {
-    if (masterdata::isTradingUnitInUse(dm().fdCon(), code)) {
+    if (masterdata::isTradingUnitInUse(dm(), code)) {
       ShowWarning(masterdata::kTradingUnitInUse);
       return;
     }
     if (!AskYesNo(kAskDelete)) return;
     // Tested again with the delete: a bill may have been saved meanwhile.
-    if (masterdata::deleteTradingUnit(dm().fdCon(), code) == masterdata::DeleteOutcome::InUse) {
+    if (masterdata::deleteTradingUnit(dm(), code) == masterdata::DeleteOutcome::InUse) {
       ShowWarning(masterdata::kTradingUnitInUse);
       return;
     }
@@ -109,7 +109,7 @@ void TfrmZlCustom::generateShortCodes() {
     return;
   }
   try {
-    masterdata::generateTradingUnitShortCodes(dm().fdCon(), shownCodes());
+    masterdata::generateTradingUnitShortCodes(dm(), shownCodes());
   } catch (const std::exception& e) {
     ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "engine/data/Tdm.h"
+#include "engine/masterdata/Employees.h"
+#include "masterdata/EditEmployeeDialog.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
-#include "engine/data/Tdm.h"
-#include "masterdata/EditEmployeeDialog.h"
-#include "engine/masterdata/Employees.h"
 
 namespace qm::ui {
 
@@ -89,7 +89,7 @@ void TfrmZlEmployee::DelRecord() {
   }
   if (!AskYesNo(kAskDelete)) return;
   try {
-    masterdata::deleteEmployee(dm().fdCon(), currentCode());
+    masterdata::deleteEmployee(dm(), currentCode());
   } catch (const std::exception& e) {
     ShowError(QStringLiteral("删除失败。错误信息：") + errorText(e));
     return;
@@ -103,7 +103,7 @@ void TfrmZlEmployee::generateShortCodes() {
     return;
   }
   try {
-    masterdata::generateEmployeeShortCodes(dm().fdCon(), shownCodes());
+    masterdata::generateEmployeeShortCodes(dm(), shownCodes());
   } catch (const std::exception& e) {
     ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;

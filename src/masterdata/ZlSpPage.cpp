@@ -8,14 +8,14 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
+#include "engine/masterdata/Goods.h"
 #include "forms/base/InputDialogs.h"
 #include "masterdata/ClassDialogs.h"
 #include "masterdata/ClassTreeView.h"
 #include "masterdata/EditSpDialog.h"
-#include "engine/masterdata/Goods.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -227,12 +227,12 @@ void TfrmZlSp::DelRecord() {
   if (!cbxBatch->isChecked()) {
     const QString code = DBGrid->currentText(QStringLiteral("SPCODE"));
     try {
-      if (masterdata::isGoodsInUse(dm().fdCon(), code)) {
+      if (masterdata::isGoodsInUse(dm(), code)) {
         ShowWarning(masterdata::kGoodsInUse);
         return;
       }
       if (!AskYesNo(kAskDelete)) return;
-      if (masterdata::deleteGoods(dm().fdCon(), code) == masterdata::DeleteOutcome::InUse) {
+      if (masterdata::deleteGoods(dm(), code) == masterdata::DeleteOutcome::InUse) {
         ShowWarning(masterdata::kGoodsInUse);
         return;
       }
@@ -248,7 +248,7 @@ void TfrmZlSp::DelRecord() {
     }
     if (!AskYesNo(kAskDelete)) return;
     try {
-      const masterdata::BatchDeleteResult r = masterdata::deleteGoodsBatch(dm().fdCon(), codes);
+      const masterdata::BatchDeleteResult r = masterdata::deleteGoodsBatch(dm(), codes);
       if (!r.refused.isEmpty()) ShowInfo(masterdata::goodsRefusedMessage(r.refused));
     } catch (const std::exception& e) {
       ShowError(failed + errorText(e));
@@ -262,7 +262,7 @@ void TfrmZlSp::DelRecord() {
 
 void TfrmZlSp::generateShortCodes() {
   try {
-    masterdata::generateGoodsShortCodes(dm().fdCon(), shownCodes());
+    masterdata::generateGoodsShortCodes(dm(), shownCodes());
   } catch (const std::exception& e) {
     ShowInfo(QStringLiteral("错误:") + errorText(e));
     return;
@@ -324,7 +324,7 @@ void TfrmZlSp::runBatch(Command command) {
   const masterdata::BatchScope scope =
       marked ? masterdata::BatchScope::MarkedRows : masterdata::BatchScope::AllRows;
   try {
-    db::Connection& conn = dm().fdCon();
+    data::AccountSetRef conn = dm();
     switch (command) {
       case Command::Stop:
         masterdata::setGoodsInUse(conn, codes, false, scope);

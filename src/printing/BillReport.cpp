@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "engine/data/Tdm.h"
+#include "forms/base/InputDialogs.h"
 #include "engine/printing/ReportLayout.h"
 #include "printing/ImportReport.h"
 #include "printing/PrinterOutput.h"
@@ -48,7 +49,7 @@ TfrmBillReport::TfrmBillReport(data::Tdm& dm, QWidget* parent) : QDialog(parent)
     QPrintDialog dlg(&printer, this);
     return dlg.exec() == QDialog::Accepted;
   };
-  runPreview = [](TfrmReportPreview& p) { p.exec(); };
+  runPreview = [](TfrmReportPreview& p) { ui::runModal(p); };
   runDesigner = [this](ReportTemplate& t, const ReportData& d) { return editTemplate(this, t, d); };
 }
 
@@ -200,7 +201,7 @@ int TfrmBillReport::ShowReport(TBillType BillType, const QString& sBillCode) {
     return QDialog::Rejected;
   }
   fillPrinters();
-  return exec();
+  return ui::runModal(*this);
 }
 
 int TfrmBillReport::ShowReport(TBillType BillType, ReportDataset master, ReportDataset detail) {
@@ -217,7 +218,7 @@ int TfrmBillReport::ShowReport(TBillType BillType, ReportDataset master, ReportD
     return QDialog::Rejected;
   }
   fillPrinters();
-  return exec();
+  return ui::runModal(*this);
 }
 
 bool TfrmBillReport::requireTemplates() {
@@ -438,7 +439,7 @@ void TfrmBillReport::ImportCommand() {
     return;
   }
   TfrmImPortReport dlg(dm_.fdCon(), this);
-  dlg.exec();
+  ui::runModal(dlg);
   if (!dlg.FisSelect) return;
   try {
     QFile f(dlg.edtFile()->text());

@@ -29,6 +29,7 @@
 #include "engine/printing/Barcode.h"
 #include "engine/printing/ReportLayout.h"
 #include "engine/printing/ReportRender.h"
+#include "forms/base/InputDialogs.h"
 #include "ui/Messages.h"
 
 namespace qm::printing {
@@ -644,7 +645,7 @@ void TfrmReportDesigner::refreshPreview() {
 
 bool editTemplate(QWidget* parent, ReportTemplate& t, const ReportData& data) {
   TfrmReportDesigner d(t, data, parent);
-  if (d.exec() != QDialog::Accepted) return false;
+  if (ui::runModal(d) != QDialog::Accepted) return false;
   t = d.reportTemplate();
   return true;
 }

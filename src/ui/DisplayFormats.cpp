@@ -1,13 +1,17 @@
 #include "ui/DisplayFormats.h"
 
+#include "engine/common/NumberFormats.h"
+
 namespace qm::ui {
 
 DisplayFormats DisplayFormats::of(const Settings& settings) {
+  // The engine's formats with their fallbacks: the grids show what the
+  // bills compute with.
+  const NumberFormats n = NumberFormats::fromSettings(settings);
   DisplayFormats f;
-  const auto pick = [](const QString& v) { return v.isEmpty() ? QStringLiteral("0.00") : v; };
-  f.money = pick(settings.MoneySet);
-  f.price = pick(settings.PriceSet);
-  f.count = pick(settings.CountSet);
+  f.money = n.money;
+  f.price = n.price;
+  f.count = n.count;
   return f;
 }
 

@@ -89,12 +89,12 @@ class TestConcurrentMoney : public QObject {
   // (one a return), amounts that differ from receipt to receipt; every
   // fourth is settled from the prepayment balance.
   MoneyBill saveReceipt(db::Connection& conn, int n) {
-    MoneyBill b = test::moneyBill(
-        conn, MoneyBillKind::SK, "C1", "B1",
-        {{salesCode(n % kSales), Money::fromRaw(10000 + 37 * n).toString()},
-         {salesCode((n + 3) % kSales), Money::fromRaw(5000 + 11 * n).toString()},
-         {returnCode(n % kReturns), Money::fromRaw(-2500 - n).toString()}},
-        n % 4 == 0);
+    MoneyBill b =
+        test::moneyBill(conn, MoneyBillKind::SK, "C1", "B1",
+                        {{salesCode(n % kSales), Money::fromRaw(10000 + 37 * n).toString()},
+                         {salesCode((n + 3) % kSales), Money::fromRaw(5000 + 11 * n).toString()},
+                         {returnCode(n % kReturns), Money::fromRaw(-2500 - n).toString()}},
+                        n % 4 == 0);
     CheckAndSaveMoneyBill(conn, b, kCtx, false);
     return b;
   }
@@ -107,8 +107,7 @@ class TestConcurrentMoney : public QObject {
         QCOMPARE(s.isOver, s.getedMoney == s.ysMoney);
       }
       for (int i = 0; i < kReturns; ++i)
-        QCOMPARE(readSettledState(tx, returnCode(i)).getedMoney,
-                 expected_.settled[returnCode(i)]);
+        QCOMPARE(readSettledState(tx, returnCode(i)).getedMoney, expected_.settled[returnCode(i)]);
       QCOMPARE(readAccountMovements(tx, "B1"), expected_.account);
       QCOMPARE(readUnitReceived(tx, "C1"), Money::fromText(kStartBalance) - expected_.prepaid);
     });
@@ -133,8 +132,7 @@ class TestConcurrentMoney : public QObject {
     });
     test::setUnitBalances(*a_, "C1", kStartBalance, "0");
     test::addBank(*a_, "B1", "现金");
-    for (int i = 0; i < kSales; ++i)
-      test::addBusinessBill(*a_, salesCode(i), "XS", "C1", "100000");
+    for (int i = 0; i < kSales; ++i) test::addBusinessBill(*a_, salesCode(i), "XS", "C1", "100000");
     for (int i = 0; i < kReturns; ++i)
       test::addBusinessBill(*a_, returnCode(i), "XT", "C1", "100000");
   }
@@ -202,7 +200,8 @@ class TestConcurrentMoney : public QObject {
       std::thread tb(run, b_.get(), &resB);
       ta.join();
       tb.join();
-      const AuditStatus already = audit ? AuditStatus::AlreadyAudited : AuditStatus::AlreadyUnaudited;
+      const AuditStatus already =
+          audit ? AuditStatus::AlreadyAudited : AuditStatus::AlreadyUnaudited;
       for (int i = 0; i < kRaces; ++i) {
         const bool oneDone = (resA[i] == AuditStatus::Done) != (resB[i] == AuditStatus::Done);
         QVERIFY2(oneDone, qPrintable(bills[static_cast<size_t>(i)].header.billCode));

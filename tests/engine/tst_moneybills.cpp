@@ -99,9 +99,8 @@ class TestMoneyBills : public QObject {
     QTest::newRow("account, prepaid")
         << "account+prepaid" << MoneyBillField::Account << "请选择结算帐户。";
     QTest::newRow("unit") << "unit" << MoneyBillField::Unit << "请选择待收款的客户。";
-    QTest::newRow("balance")
-        << "balance" << MoneyBillField::Prepaid
-        << "客户预收款余额不足结算本次单据，请取消使用预收款结算。";
+    QTest::newRow("balance") << "balance" << MoneyBillField::Prepaid
+                             << "客户预收款余额不足结算本次单据，请取消使用预收款结算。";
     QTest::newRow("no lines") << "lines" << MoneyBillField::Lines
                               << "表格中的业务单据信息填写不完整。";
     QTest::newRow("amount") << "amount" << MoneyBillField::Lines
@@ -142,7 +141,8 @@ class TestMoneyBills : public QObject {
     Fixture f;
     test::addBusinessBill(f.c(), "XS.1", "XS", "C1", "100");
     test::setUnitBalances(f.c(), "C1", "60", "0");
-    MoneyBill over = test::moneyBill(f.c(), MoneyBillKind::SK, "C1", "B1", {{"XS.1", "60.01"}}, true);
+    MoneyBill over =
+        test::moneyBill(f.c(), MoneyBillKind::SK, "C1", "B1", {{"XS.1", "60.01"}}, true);
     over.header.unitBalance = m("1000");  // a stale balance on screen does not count
     try {
       CheckAndSaveMoneyBill(f.c(), over, kCtx, false);
@@ -159,8 +159,8 @@ class TestMoneyBills : public QObject {
   void billPickedTwiceIsRefusedWithItsCode() {
     Fixture f;
     test::addBusinessBill(f.c(), "XS.1", "XS", "C1", "100");
-    MoneyBill b = test::moneyBill(f.c(), MoneyBillKind::SK, "C1", "B1",
-                                  {{"XS.1", "10"}, {"XS.1", "20"}});
+    MoneyBill b =
+        test::moneyBill(f.c(), MoneyBillKind::SK, "C1", "B1", {{"XS.1", "10"}, {"XS.1", "20"}});
     const auto faults = checkMoneyBillForm(b, kCtx.formats);
     QCOMPARE(faults.size(), size_t(1));
     QCOMPARE(faults[0].line, 2);
@@ -343,10 +343,14 @@ class TestMoneyBills : public QObject {
     test::addBusinessBill(f.c(), "XS.1", "XS", "C1", "100");
     MoneyBill b = test::moneyBill(f.c(), MoneyBillKind::SK, "C1", "B1", {{"XS.1", "70"}});
     const QString code = CheckAndSaveMoneyBill(f.c(), b, kCtx, false);
-    db::inTransaction(f.c(), [](db::Transaction& tx) { tx.exec("DELETE FROM ZLBANK WHERE BANKCODE = 'B1'"); });
-    QVERIFY_THROWS_EXCEPTION(bills::BillRefused, AuditMoneyBill(f.c(), MoneyBillKind::SK, code, kCtx));
+    db::inTransaction(
+        f.c(), [](db::Transaction& tx) { tx.exec("DELETE FROM ZLBANK WHERE BANKCODE = 'B1'"); });
+    QVERIFY_THROWS_EXCEPTION(bills::BillRefused,
+                             AuditMoneyBill(f.c(), MoneyBillKind::SK, code, kCtx));
     QCOMPARE(f.settled("XS.1").getedMoney, Money());
-    QCOMPARE(f.read([&](db::Transaction& tx) { return *IsMoneyBillAudited(tx, MoneyBillKind::SK, code); }),
+    QCOMPARE(f.read([&](db::Transaction& tx) {
+      return *IsMoneyBillAudited(tx, MoneyBillKind::SK, code);
+    }),
              false);
   }
 
@@ -398,7 +402,7 @@ class TestMoneyBills : public QObject {
     test::addBusinessBill(f.c(), "XS.2", "XS", "C1", "100", "0", false);  // draft
     test::addBusinessBill(f.c(), "XS.3", "XS", "C2", "100");              // another unit
     test::addBusinessBill(f.c(), "XS.4", "XS", "C1", "100", "0", true, today.addMonths(-3));
-    test::addBusinessBill(f.c(), "JH.1", "JH", "C1", "100");              // a purchase
+    test::addBusinessBill(f.c(), "JH.1", "JH", "C1", "100");  // a purchase
     const auto rows = openBills(f.c(), {MoneyBillKind::SK, "C1", today.addDays(-1), today});
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].billCode, QString("XS.1"));
@@ -418,11 +422,15 @@ class TestMoneyBills : public QObject {
     CheckAndSaveMoneyBill(f.c(), fk, kCtx, false);
     const bills::AuditResult xs = bills::UnauditBill(f.c(), bills::BillKind::XS, "XS.1", kCtx);
     QCOMPARE(xs.status, bills::AuditStatus::RefusedByMoneyBill);
-    QCOMPARE(xs.message, QString("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单"));
+    QCOMPARE(xs.message,
+             QString("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单"));
     const bills::AuditResult jh = bills::UnauditBill(f.c(), bills::BillKind::JH, "JH.1", kCtx);
-    QCOMPARE(jh.message, QString("单据去审失败，已发生付款核销记录。如需去审请删除相关的采购付款单"));
-    QCOMPARE(masterdata::deleteBankAccount(f.c(), "B1"), masterdata::BankDeleteOutcome::UsedByReceipt);
-    QCOMPARE(masterdata::deleteBankAccount(f.c(), "B2"), masterdata::BankDeleteOutcome::UsedByReceipt);
+    QCOMPARE(jh.message,
+             QString("单据去审失败，已发生付款核销记录。如需去审请删除相关的采购付款单"));
+    QCOMPARE(masterdata::deleteBankAccount(f.c(), "B1"),
+             masterdata::BankDeleteOutcome::UsedByReceipt);
+    QCOMPARE(masterdata::deleteBankAccount(f.c(), "B2"),
+             masterdata::BankDeleteOutcome::UsedByReceipt);
     QCOMPARE(masterdata::deleteTradingUnit(f.c(), "C1"), masterdata::DeleteOutcome::InUse);
     QCOMPARE(masterdata::deleteTradingUnit(f.c(), "C2"), masterdata::DeleteOutcome::Deleted);
     // Once the receipt is gone the sales bill can be reversed.

@@ -18,8 +18,8 @@ void addBank(db::Connection& conn, const QString& code, const QString& name,
 // YSMONEY = BILLMONEY − YHMONEY, GETEDMONEY 0, ISOVER false; audited unless
 // told otherwise; dated `day` (default today).
 void addBusinessBill(db::Connection& conn, const QString& code, const QString& kind,
-                     const QString& cusCode, const QString& billMoney,
-                     const QString& yhMoney = "0", bool audited = true, QDate day = {});
+                     const QString& cusCode, const QString& billMoney, const QString& yhMoney = "0",
+                     bool audited = true, QDate day = {});
 // An opening receivable (type 1) or payable (2) row, GETEDMONEY left empty.
 void addOpeningRow(db::Connection& conn, const QString& code, int type, const QString& cusCode,
                    const QString& billMoney, QDate day = {});

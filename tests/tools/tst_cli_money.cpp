@@ -63,11 +63,13 @@ class TestCliMoney : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     QCOMPARE(cli({"create-set", set_}).status, 0);
-    exec("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, YSMONEY, YFMONEY) "
-         "VALUES ('C1', '客户一', TRUE, 20, 0)");
+    exec(
+        "INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, YSMONEY, YFMONEY) "
+        "VALUES ('C1', '客户一', TRUE, 20, 0)");
     exec("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('S1', '供应商一', TRUE)");
-    exec("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKSTATE, INITMONEY, BANKMONEY) "
-         "VALUES ('B1', '现金', TRUE, 100, 0)");
+    exec(
+        "INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKSTATE, INITMONEY, BANKMONEY) "
+        "VALUES ('B1', '现金', TRUE, 100, 0)");
     exec("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKSTATE) VALUES ('B9', '旧帐户', FALSE)");
     addBusBill("XS.1", "XS", "C1", "100");
     addBusBill("XT.1", "XT", "C1", "30");
@@ -90,8 +92,7 @@ class TestCliMoney : public QObject {
           "bill 1, line 0, account: 结算帐户【B9】已停用。",
           "bill 1, line 2, bill: 单据【XS.2】不属于该往来单位。",
           "bill 1, line 3, bill: 表格中已存在相同业务单据信息，请重新选择。单号：XS.1",
-          "bill 1, line 4, amount: 缺少金额",
-          "bill 2, line 0, handler: 请选择经手人。",
+          "bill 1, line 4, amount: 缺少金额", "bill 2, line 0, handler: 请选择经手人。",
           "bill 2, line 0, account: 请选择结算帐户。",
           "bill 2, line 0, lines: 表格中的业务单据信息填写不完整。"})
       QVERIFY2(r.err.contains(QString::fromUtf8(expected)), qPrintable(expected + ("\n" + r.err)));
@@ -109,7 +110,8 @@ class TestCliMoney : public QObject {
                  {"bill": "XT.1", "amount": -30}]},
       {"kind": "FK", "handler": "张三", "unit": "S1", "account": "B1",
        "lines": [{"bill": "JH.1", "amount": 80}]}
-    ])").arg(today_));
+    ])")
+                                             .arg(today_));
     Run r = cli({"bill", "save", set_, f});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, code("SK", 1) + "\n" + code("FK", 1) + "\n");
@@ -158,8 +160,7 @@ class TestCliMoney : public QObject {
     QVERIFY2(r.status == 0, qPrintable(r.err));
     r = cli({"bill", "audit", set_, r.out.trimmed()});
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QCOMPARE(query("SELECT YSMONEY FROM ZLCUSTOM WHERE CUSCODE = 'C1'"),
-             QString("YSMONEY\n0\n"));
+    QCOMPARE(query("SELECT YSMONEY FROM ZLCUSTOM WHERE CUSCODE = 'C1'"), QString("YSMONEY\n0\n"));
     QCOMPARE(query("SELECT BANKMONEY FROM ZLBANK WHERE BANKCODE = 'B1'"),
              QString("BANKMONEY\n0\n"));
   }

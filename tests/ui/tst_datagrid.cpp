@@ -9,6 +9,7 @@
 #include "ui/MessageRecorder.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/DataGrid.h"
+#include "forms/base/GridFooter.h"
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"
 

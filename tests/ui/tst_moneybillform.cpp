@@ -16,11 +16,11 @@
 #include "app/MainWindow.h"
 #include "app/PageArea.h"
 #include "app/PageRegistry.h"
-#include "engine/data/MenuCatalogue.h"
-#include "engine/finance/MoneyBillService.h"
 #include "bills/BillLineGrid.h"
 #include "bills/WarehouseBox.h"
+#include "engine/data/MenuCatalogue.h"
 #include "engine/data/Tdm.h"
+#include "engine/finance/MoneyBillService.h"
 #include "engine/finance/MoneyPosting.h"
 #include "finance/MoneyBillForm.h"
 #include "finance/MoneyBillListPage.h"
@@ -112,8 +112,8 @@ struct MoneyFixture {
   }
 
   finance::SettledState settled(const QString& code) {
-    return db::inTransaction(conn(),
-                             [&](db::Transaction& tx) { return finance::readSettledState(tx, code); });
+    return db::inTransaction(
+        conn(), [&](db::Transaction& tx) { return finance::readSettledState(tx, code); });
   }
   Money bank(const QString& code) {
     return db::inTransaction(
@@ -175,8 +175,7 @@ class TestMoneyBillForm : public QObject {
     QCOMPARE(f->cbbBank->currentText(), QString("02)工商银行"));
 
     f->strGrid->goTo(1, Col::colCode);
-    const QStringList offered =
-        fx.chooseBills(*f, {"XS.20990101-00001", "XT.20990101-00001"});
+    const QStringList offered = fx.chooseBills(*f, {"XS.20990101-00001", "XT.20990101-00001"});
     QVERIFY(!offered.contains("JH.20990101-00001"));  // another unit's purchase
     QCOMPARE(cells(*f, 1), (QStringList{"XS.20990101-00001", "销售送货单", "300.00", "20.00",
                                         "280.00", "0.00", "280.00", "280.00", ""}));
@@ -197,9 +196,9 @@ class TestMoneyBillForm : public QObject {
     QVERIFY(!fx.settled("XS.20990101-00001").isOver);
     QCOMPARE(fx.settled("XT.20990101-00001").getedMoney, m("50"));
     QCOMPARE(fx.bank("02"), m("50"));
-    QCOMPARE(test::countRows(fx.conn(), "SELECT COUNT(*) FROM SKFKBILL_2 WHERE BILLCODE = ?",
-                             {code}),
-             2);
+    QCOMPARE(
+        test::countRows(fx.conn(), "SELECT COUNT(*) FROM SKFKBILL_2 WHERE BILLCODE = ?", {code}),
+        2);
     QVERIFY(!f->btnSave->isEnabled());
     QVERIFY(!f->btnSH->isEnabled());
     f->resize(1100, 640);
@@ -223,8 +222,9 @@ class TestMoneyBillForm : public QObject {
     MoneyFixture fx;
     auto f = fx.newForm<TfrmSXSKBill>();
     f->edtCustom->setValue("K001", "长城商贸");
-    finance::OpenBill a{"XS.1", QDate::currentDate(), "张三", "K001", "长城商贸",
-                        m("10"), m("0"), m("10"), m("0"), m("10")};
+    finance::OpenBill a{
+        "XS.1", QDate::currentDate(), "张三", "K001", "长城商贸", m("10"), m("0"), m("10"), m("0"),
+        m("10")};
     finance::OpenBill b = a;
     b.billCode = "XS.2";
     f->strGrid->goTo(1, Col::colCode);
@@ -327,7 +327,8 @@ class TestMoneyBillForm : public QObject {
     page.ConfirRecord();
     QCOMPARE(fx.messages.messageTexts().last(), QString("单据已经处于审核状态，不需执行此操作。"));
     page.DelRecord();
-    QCOMPARE(fx.messages.messageTexts().last(), QString("单据已审核不能删除，请点击去审后再删除。"));
+    QCOMPARE(fx.messages.messageTexts().last(),
+             QString("单据已审核不能删除，请点击去审后再删除。"));
     page.CancelRecord();
     QCOMPARE(fx.messages.messageTexts().last(), QString("去审成功。"));
     QCOMPARE(fx.bank("01"), Money());

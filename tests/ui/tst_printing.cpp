@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include "app/Application.h"
+#include "forms/base/InputDialogs.h"
 #include "engine/data/Tdm.h"
 #include "engine/printing/PrintService.h"
 #include "engine/printing/ReportLayout.h"
@@ -254,6 +255,8 @@ class TestPrinting : public QObject {
       p.actPrint()->trigger();
     };
     QTimer::singleShot(0, &dlg, [&] {
+      if (qEnvironmentVariableIsSet("QM_PRINT_SHOTS"))
+        dlg.grab().save(qEnvironmentVariable("QM_PRINT_SHOTS") + QStringLiteral("/billreport.png"));
       // No printer chosen.
       dlg.cbbPrinter()->setCurrentIndex(-1);
       click(dlg, "btnPrint");
@@ -308,6 +311,29 @@ class TestPrinting : public QObject {
              qPrintable(rec.messageTexts().first()));
   }
 
+  // The entry forms' and lists' print commands.
+  void formAndListCommands() {
+    test::TestDataModule fx;
+    addBill(fx.dm().fdCon());
+    MessageRecorder rec;
+    MessageRecorderGuard guard(rec);
+    QStringList shown;
+    int lines = -1;
+    ModalDriverGuard driver([&](QDialog& d) {
+      shown << d.objectName();
+      if (auto* r = qobject_cast<TfrmBillReport*>(&d)) lines = r->lvReport()->rowCount();
+    });
+    PrintBillOfList(fx.dm(), TBillType::btSXCH, false, QString());
+    PrintBillOfForm(fx.dm(), TBillType::btSXCH, QStringLiteral("XS.20990101-00001"));
+    QCOMPARE(rec.messageTexts(), (QStringList{QStringLiteral("没有数据可打印。"),
+                                              QStringLiteral("单据不存在，原因：没保存或已被删除。")}));
+    QVERIFY(shown.isEmpty());
+    PrintBillOfForm(fx.dm(), TBillType::btSXCH, kCode);
+    PrintBillOfList(fx.dm(), TBillType::btSXCH, true, kCode);
+    QCOMPARE(shown, (QStringList{QStringLiteral("TfrmBillReport"), QStringLiteral("TfrmBillReport")}));
+    QCOMPARE(lines, 1);
+  }
+
   // The designer: add a text item, move it, undo the move, save; the saved
   // template prints the new text where it was put.
   void designerAddMoveUndoSave() {
@@ -335,6 +361,8 @@ class TestPrinting : public QObject {
       des.action(QStringLiteral("actRedo"))->trigger();
       [&] { QCOMPARE(des.reportTemplate().bands[size_t(b)].items[size_t(i)].x, x0 + 1); }();
       QTest::qWait(300);  // the live preview
+      if (qEnvironmentVariableIsSet("QM_PRINT_SHOTS"))  // pictures to look at
+        des.grab().save(qEnvironmentVariable("QM_PRINT_SHOTS") + QStringLiteral("/designer.png"));
       [&] { QVERIFY2(des.previewError().isEmpty(), qPrintable(des.previewError())); }();
       [&] { QVERIFY(!des.preview()->pixmap().isNull()); }();
       des.action(QStringLiteral("actSave"))->trigger();

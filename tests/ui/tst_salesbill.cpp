@@ -66,7 +66,7 @@ class TestSalesBill : public QObject {
     QCOMPARE(f->strGrid->cell(200, 0), QString("200"));
     QVERIFY(f->imgNo->isVisible() && !f->imgYes->isVisible());
     QVERIFY(f->btnSave->isEnabled() && f->btnSH->isEnabled() && !f->btnAdd->isEnabled());
-    QVERIFY(!f->btnPrint->isEnabled());  // printing comes with the report templates
+    QVERIFY(f->btnPrint->isEnabled());  // prints through the bill's report templates
     QVERIFY(f->strGrid->isColumnHidden(TfrmSXCHBill::colInPrice));
     // every column fits the window as designed, the amount included
     QVERIFY(QTest::qWaitForWindowExposed(f.get()));
@@ -340,6 +340,9 @@ class TestSalesBill : public QObject {
     }
     auto f = fx.newBill();
     QCOMPARE(f->btnSH->isEnabled(), auditRight);
+    // Printing shows the print dialog of the bill's templates.
+    QStringList dialogs;
+    ModalDriverGuard driver([&](QDialog& d) { dialogs << d.objectName(); });
     int prints = 0;
     connect(f.get(), &TfrmBaseBillForm::printRequested, [&] { ++prints; });
     SalesFixture::chooseInto(*f, 1, "S001");
@@ -352,6 +355,7 @@ class TestSalesBill : public QObject {
     QCOMPARE(fx.messages.progressDepth(), 0);
     QVERIFY(fx.messages.progressTexts().contains(kMsgSaving));
     QCOMPARE(prints, printed ? 1 : 0);
+    QCOMPARE(dialogs.count(QStringLiteral("TfrmBillReport")), printed ? 1 : 0);
     const QString code = f->edtCode->text();
     QCOMPARE(fx.header(code, "ISSH"), QString(audited ? "1" : "0"));
     QCOMPARE(fx.header(code, "OPERMAN"), fx.dm().CurUserName());

@@ -9,6 +9,7 @@
 #include "engine/data/DatabaseFiles.h"
 #include "engine/data/Introspection.h"
 #include "engine/db/Database.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::cli {
 
@@ -31,7 +32,8 @@ QString helpText() {
       "$XDG_DATA_HOME/quillmar。\n"
       "The program folder is --appdir DIR, else $QUILLMAR_HOME, else the executable's "
       "folder when writable, else $XDG_DATA_HOME/quillmar.\n"
-      "单据命令的详细说明 / details of the bill commands: quillmar-cli bill --help\n");
+      "单据命令的详细说明 / details of the bill commands: quillmar-cli bill --help\n"
+      "报表命令的详细说明 / details of the report command: quillmar-cli report --help\n");
   return s;
 }
 
@@ -134,9 +136,7 @@ int cmdSchema(Context& ctx, const QStringList& args) {
 
 int cmdQuery(Context& ctx, const QStringList& args) {
   auto conn = openAccountSet(ctx, args[0]);
-  db::TxOptions ro = conn->defaultTxOptions();
-  ro.readOnly = true;
-  db::Transaction tx(*conn, ro);
+  db::Transaction tx(*conn, db::readOnlyOptions(*conn));
   db::Statement st = tx.prepare(args[1]);
   if (!st.isSelect()) throw CliError{QStringLiteral("只能执行查询语句（SELECT）。")};
   st.execute();
@@ -183,6 +183,7 @@ void registerBuiltins() {
                    }});
   registerBillCommands();
   registerAdminCommands();
+  registerReportCommands();
   registerPrintCommands();
 }
 

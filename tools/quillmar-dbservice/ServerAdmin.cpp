@@ -12,8 +12,10 @@
 #include "engine/common/AppPaths.h"
 #include "engine/common/PasswordHash.h"
 #include "engine/common/SysSet.h"
+#include "engine/data/AccountSetCatalogue.h"
 #include "engine/data/DatabaseFiles.h"
 #include "engine/db/Database.h"
+#include "engine/db/ErrorText.h"
 
 namespace qm::dbservice {
 
@@ -24,19 +26,6 @@ const QString kCatalogueSecondSpelling = QStringLiteral("MutilDB.FDB");
 // Building an account set takes seconds; copying the template a moment.
 const QString kTemplate = QStringLiteral("qmSale.FDB");
 const char* const kServerUser = "firebird";
-
-QString errorText(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
-  return QString::fromUtf8(e.what());
-}
-
-// A file of the folder whose name equals `fileName` in any letter case.
-bool takenInAnyCase(const QString& dir, const QString& fileName) {
-  if (QFileInfo::exists(dir + fileName)) return true;
-  for (const QString& entry : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
-    if (entry.compare(fileName, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
 
 // The Firebird server opens the files as its own user.
 void handToServer(AdminContext& ctx, const QString& path) {
@@ -80,22 +69,16 @@ std::unique_ptr<db::Connection> openCatalogue(AdminContext& ctx) {
   }
 }
 
-bool isHosted(db::Transaction& tx) {
-  return !std::holds_alternative<std::monostate>(
-      tx.scalar(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-                {QStringLiteral("ZLCUSTOM")}));
-}
-
 }  // namespace
 
 void initCatalogue(AdminContext& ctx, bool hosted) {
-  if (takenInAnyCase(ctx.dataDir, kCatalogue))
+  if (data::accountSetFileTaken(ctx.dataDir, QFileInfo(kCatalogue).completeBaseName()))
     throw AdminError{QStringLiteral("账套列表已存在：%1").arg(ctx.dataDir + kCatalogue)};
   const QString path = ctx.dataDir + kCatalogue;
   try {
     data::createCatalogue(path, hosted);
   } catch (const std::exception& e) {
-    throw AdminError{QStringLiteral("不能建立账套列表：%1").arg(errorText(e))};
+    throw AdminError{QStringLiteral("不能建立账套列表：%1").arg(db::errorText(e))};
   }
   handToServer(ctx, path);
   if (!QFileInfo::exists(ctx.dataDir + kTemplate)) {
@@ -103,7 +86,7 @@ void initCatalogue(AdminContext& ctx, bool hosted) {
       data::createTemplate(ctx.dataDir + kTemplate);
       handToServer(ctx, ctx.dataDir + kTemplate);
     } catch (const std::exception& e) {
-      ctx.err << QStringLiteral("注意：不能建立账套模板：%1\n").arg(errorText(e));
+      ctx.err << QStringLiteral("注意：不能建立账套模板：%1\n").arg(db::errorText(e));
     }
   }
   // The clients spell the name both ways; a link keeps them on one file.
@@ -117,15 +100,13 @@ void initCatalogue(AdminContext& ctx, bool hosted) {
 void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
                const QString& tenantKey) {
   const QString name = rawName.trimmed();
-  QString why;
-  if (!IsValidAccountSetName(name, &why)) throw AdminError{why};
-  for (const QString& builtIn : {QStringLiteral("Mutildb"), QStringLiteral("qmSale")})
-    if (name.compare(builtIn, Qt::CaseInsensitive) == 0 ||
-        name.compare(builtIn + QStringLiteral(".FDB"), Qt::CaseInsensitive) == 0)
-      throw AdminError{QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。")};
+  // The program's own check; a server folder also refuses the bare names of
+  // its catalogue and template as built in (the program's folder finds
+  // their files taken).
+  if (data::isBuiltInAccountSetStem(name)) throw AdminError{data::kBuiltInAccountSetName};
+  const QString problem = data::newAccountSetNameProblem(ctx.dataDir, name);
+  if (!problem.isEmpty()) throw AdminError{problem};
   const QString fileName = name + QStringLiteral(".FDB");
-  if (takenInAnyCase(ctx.dataDir, fileName))
-    throw AdminError{QStringLiteral("该账套文件已存在，请重新输入。")};
 
   std::unique_ptr<db::Connection> catalogue = openCatalogue(ctx);
   const QString path = ctx.dataDir + fileName;
@@ -138,11 +119,11 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
       data::createTemplate(path);
     }
   } catch (const std::exception& e) {
-    throw AdminError{QStringLiteral("建立账套失败。") + errorText(e)};
+    throw AdminError{QStringLiteral("建立账套失败。") + db::errorText(e)};
   }
   try {
     db::inTransaction(*catalogue, [&](db::Transaction& tx) {
-      const bool hosted = isHosted(tx);
+      const bool hosted = data::isHostedCatalogue(tx);
       if (!tenantKey.isEmpty() && !hosted)
         throw AdminError{
             QStringLiteral("这个账套列表没有租户表（用 init-catalogue --hosted 建立），"
@@ -158,22 +139,15 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
                   {uid, tenantKey});
         }
       }
-      const QString password = hashPassword(defaultSettings(QString()).DefaultDBPassword);
-      if (hosted)
-        tx.exec(QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE, UID) "
-                               "VALUES (?, ?, ?, ?, ?)"),
-                {name, password, QDate::currentDate(), note.trimmed(), uid});
-      else
-        tx.exec(QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE) "
-                               "VALUES (?, ?, ?, ?)"),
-                {name, password, QDate::currentDate(), note.trimmed()});
+      data::addCatalogueRow(tx, name, hashPassword(defaultSettings(QString()).DefaultDBPassword),
+                            note, hosted ? uid : db::Value());
     });
   } catch (const AdminError&) {
     QFile::remove(path);
     throw;
   } catch (const std::exception& e) {
     QFile::remove(path);
-    throw AdminError{QStringLiteral("建立账套失败。") + errorText(e)};
+    throw AdminError{QStringLiteral("建立账套失败。") + db::errorText(e)};
   }
   handToServer(ctx, path);
   ctx.out << QStringLiteral("建立账套成功。%1\n").arg(path);
@@ -181,22 +155,17 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
 
 void listSets(AdminContext& ctx) {
   std::unique_ptr<db::Connection> catalogue = openCatalogue(ctx);
-  db::inTransaction(*catalogue, [&](db::Transaction& tx) {
-    const bool hosted = isHosted(tx);
-    db::Statement st = tx.prepare(
-        hosted ? QStringLiteral("SELECT a.DBNAME, a.DBDATE, a.DBNOTE, b.UKEY FROM MUTILDBTABLE a "
-                                "LEFT JOIN ZlCustom b ON b.iID = a.UID ORDER BY a.ID")
-               : QStringLiteral("SELECT DBNAME, DBDATE, DBNOTE FROM MUTILDBTABLE ORDER BY ID"));
-    st.execute();
-    ctx.out << (hosted ? QStringLiteral("账套名称\t建立时间\t账套说明\t租户密匙\n")
-                       : QStringLiteral("账套名称\t建立时间\t账套说明\n"));
-    while (st.next()) {
-      ctx.out << st.text(0) << '\t' << st.date(1).toString(QStringLiteral("yyyy-MM-dd")) << '\t'
-              << st.text(2).replace(u'\n', u' ').replace(u'\t', u' ');
-      if (hosted) ctx.out << '\t' << st.text(3);
-      ctx.out << '\n';
-    }
-  });
+  const bool hosted = db::inTransaction(*catalogue, &data::isHostedCatalogue);
+  data::CatalogueListing listing;
+  listing.withTenants = hosted;
+  ctx.out << (hosted ? QStringLiteral("账套名称\t建立时间\t账套说明\t租户密匙\n")
+                     : QStringLiteral("账套名称\t建立时间\t账套说明\n"));
+  for (data::CatalogueEntry& e : data::readCatalogue(*catalogue, listing)) {
+    ctx.out << e.row.name << '\t' << e.row.created.toString(QStringLiteral("yyyy-MM-dd")) << '\t'
+            << e.row.note.replace(u'\n', u' ').replace(u'\t', u' ');
+    if (hosted) ctx.out << '\t' << e.tenantKey;
+    ctx.out << '\n';
+  }
 }
 
 }  // namespace qm::dbservice

@@ -4,6 +4,7 @@
 #include "engine/bills/BillService.h"
 #include "engine/bills/BillTables.h"
 #include "engine/bills/StockPosting.h"
+#include "engine/data/BillRefs.h"
 
 namespace qm::bills {
 
@@ -91,11 +92,6 @@ int setAuditState(db::Transaction& tx, BillKind kind, const QString& code, bool 
                  params);
 }
 
-bool moneyBillRefersTo(db::Transaction& tx, const QString& code) {
-  return !std::holds_alternative<std::monostate>(
-      tx.scalar(QStringLiteral("SELECT FIRST 1 1 FROM SKFKBILL_2 WHERE BUSBILLCODE = ?"), {code}));
-}
-
 }  // namespace
 
 AuditResult AuditBill(db::Transaction& tx, BillKind kind, const QString& billCode,
@@ -126,7 +122,7 @@ AuditResult UnauditBill(db::Transaction& tx, BillKind kind, const QString& billC
   const std::optional<bool> audited = IsBillAudited(tx, kind, code);
   if (!audited) return refused(AuditStatus::NotFound, kMsgBillNotFound);
   if (!*audited) return refused(AuditStatus::AlreadyUnaudited, kMsgAlreadyUnaudited);
-  if (info.unauditRefusedByMoneyBill && moneyBillRefersTo(tx, code))
+  if (info.unauditRefusedByMoneyBill && data::billHasMoneyLines(tx, code))
     return refused(AuditStatus::RefusedByMoneyBill, QString::fromUtf8(info.unauditRefusedText));
   if (setAuditState(tx, kind, code, false, ctx.operatorName, info.auditSetsSettled) == 0)
     return refused(AuditStatus::AlreadyUnaudited, kMsgAlreadyUnaudited);

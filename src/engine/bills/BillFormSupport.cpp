@@ -1,15 +1,14 @@
 #include "engine/bills/BillFormSupport.h"
 
 #include "engine/db/Database.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::bills {
 
 QStringList goodsCodesWithBarcode(db::Connection& conn, const QString& barcode) {
   const QString sn = barcode.trimmed();
   if (sn.isEmpty()) return {};
-  db::TxOptions read = conn.defaultTxOptions();
-  read.readOnly = true;
-  db::Transaction tx(conn, read);
+  db::Transaction tx(conn, db::readOnlyOptions(conn));
   auto st = tx.prepare(QStringLiteral(
       "SELECT SPCODE FROM ZLSPINFO WHERE SPSTATE=TRUE AND SPSN=:sn ORDER BY SPCODE"));
   st.bind(QStringLiteral("sn"), sn).execute();

@@ -7,6 +7,7 @@
 
 #include "engine/common/AppPaths.h"
 #include "engine/common/PasswordHash.h"
+#include "engine/data/AccountSetCatalogue.h"
 #include "engine/db/Database.h"
 
 namespace qm::data {
@@ -22,18 +23,6 @@ std::unique_ptr<db::Connection> openCatalogue(const AppPaths& paths) {
   db::ConnectParams p;
   p.database = paths.catalogPath();
   return db::Connection::attach(p);
-}
-
-// On a file system that tells letter case apart, "abc" must still not take a
-// file "ABC.FDB" of another account set (nor "mutildb" the catalogue's).
-bool accountSetFileTaken(const AppPaths& paths, const QString& name) {
-  if (QFileInfo::exists(paths.accountSetPath(name))) return true;
-  const QString wanted = name + QStringLiteral(".FDB");
-  const QStringList entries =
-      QDir(paths.dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-  for (const QString& entry : entries)
-    if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return true;
-  return false;
 }
 
 // The stored password is a salted hash. A catalogue row written by another
@@ -63,36 +52,91 @@ std::optional<CatalogueRow> findRow(db::Connection& catalogue, const QString& na
 }  // namespace
 
 std::vector<AccountSetRow> listAccountSets(db::Connection& catalogue) {
-  return db::inTransaction(catalogue, [](db::Transaction& tx) {
-    std::vector<AccountSetRow> rows;
-    db::Statement st = tx.prepare(
-        QStringLiteral("SELECT ID, DBNAME, DBDATE, DBNOTE FROM MUTILDBTABLE ORDER BY ID"));
+  std::vector<AccountSetRow> rows;
+  for (CatalogueEntry& e : readCatalogue(catalogue)) rows.push_back(std::move(e.row));
+  return rows;
+}
+
+std::vector<CatalogueEntry> readCatalogue(db::Connection& catalogue,
+                                          const CatalogueListing& listing) {
+  return db::inTransaction(catalogue, [&](db::Transaction& tx) {
+    const bool tenants = listing.withTenants || listing.tenantKey;
+    QString sql = QStringLiteral("SELECT a.ID, a.DBNAME, a.DBDATE, a.DBNOTE");
+    if (listing.tenantKey)
+      sql += QStringLiteral(
+          ", b.UKEY FROM MUTILDBTABLE a JOIN ZLCUSTOM b ON b.iID = a.UID "
+          "WHERE b.UKEY = :tenant");
+    else if (tenants)
+      sql += QStringLiteral(", b.UKEY FROM MUTILDBTABLE a LEFT JOIN ZLCUSTOM b ON b.iID = a.UID");
+    else
+      sql += QStringLiteral(" FROM MUTILDBTABLE a");
+    sql += QStringLiteral(" ORDER BY a.ID");
+    db::Statement st = tx.prepare(sql);
+    if (listing.tenantKey) st.bind(QStringLiteral("tenant"), *listing.tenantKey);
     st.execute();
-    while (st.next()) rows.push_back({st.integer(0), st.text(1), st.date(2), st.text(3)});
+    std::vector<CatalogueEntry> rows;
+    while (st.next())
+      rows.push_back(
+          {{st.integer(0), st.text(1), st.date(2), st.text(3)}, tenants ? st.text(4) : QString()});
     return rows;
   });
+}
+
+bool isHostedCatalogue(db::Transaction& tx) {
+  return !std::holds_alternative<std::monostate>(
+      tx.scalar(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                {QStringLiteral("ZLCUSTOM")}));
+}
+
+bool isBuiltInAccountSetStem(const QString& name) {
+  for (const QString& stem : {QStringLiteral("qmSale"), QStringLiteral("MUTILDB")})
+    if (name.trimmed().compare(stem, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool accountSetFileTaken(const QString& dataDir, const QString& name) {
+  const QString wanted = name + QStringLiteral(".FDB");
+  if (QFileInfo::exists(dataDir + wanted)) return true;
+  const QStringList entries =
+      QDir(dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+  for (const QString& entry : entries)
+    if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+QString newAccountSetNameProblem(const QString& dataDir, const QString& rawName) {
+  const QString name = rawName.trimmed();
+  if (name.isEmpty()) return QStringLiteral("请输入账套名称，请使用数字或字母。");
+  const QString fdb = QStringLiteral(".FDB");
+  if (name.endsWith(fdb, Qt::CaseInsensitive) && isBuiltInAccountSetStem(name.chopped(fdb.size())))
+    return kBuiltInAccountSetName;
+  QString why;
+  if (!IsValidAccountSetName(name, &why)) {
+    if (why.endsWith(QStringLiteral("。"))) why.chop(1);
+    return why + QStringLiteral("，请重新输入。");
+  }
+  if (accountSetFileTaken(dataDir, name)) return QStringLiteral("该账套文件已存在，请重新输入。");
+  return {};
+}
+
+void addCatalogueRow(db::Transaction& tx, const QString& name, const QString& passwordHash,
+                     const QString& note, const db::Value& tenantId) {
+  const bool hosted = !std::holds_alternative<std::monostate>(tenantId);
+  std::vector<db::Value> values{name, passwordHash, QDate::currentDate(), note.trimmed()};
+  if (hosted) values.push_back(tenantId);
+  tx.exec(hosted ? QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE, UID) "
+                                  "VALUES (?, ?, ?, ?, ?)")
+                 : QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE) "
+                                  "VALUES (?, ?, ?, ?)"),
+          values);
 }
 
 AccountSetResult createAccountSet(const QString& appDir, const QString& rawName,
                                   const QString& note, const QString& defaultPassword) {
   const AppPaths paths(appDir);
   const QString name = rawName.trimmed();
-  if (name.isEmpty())
-    return result(false, Severity::Warning, QStringLiteral("请输入账套名称，请使用数字或字母。"),
-                  FocusField::Name);
-  if (name.toUpper() == QStringLiteral("QMSALE.FDB"))
-    return result(false, Severity::Warning,
-                  QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"),
-                  FocusField::Name);
-  QString why;
-  if (!IsValidAccountSetName(name, &why)) {
-    if (why.endsWith(QStringLiteral("。"))) why.chop(1);
-    return result(false, Severity::Warning, why + QStringLiteral("，请重新输入。"),
-                  FocusField::Name);
-  }
-  if (accountSetFileTaken(paths, name))
-    return result(false, Severity::Warning, QStringLiteral("该账套文件已存在，请重新输入。"),
-                  FocusField::Name);
+  const QString problem = newAccountSetNameProblem(paths.dataDir(), name);
+  if (!problem.isEmpty()) return result(false, Severity::Warning, problem, FocusField::Name);
 
   const QString file = paths.accountSetPath(name);
   // QFile::copy refuses an existing target.
@@ -101,10 +145,7 @@ AccountSetResult createAccountSet(const QString& appDir, const QString& rawName,
   try {
     std::unique_ptr<db::Connection> catalogue = openCatalogue(paths);
     db::inTransaction(*catalogue, [&](db::Transaction& tx) {
-      tx.exec(
-          QStringLiteral("INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE, DBNOTE) "
-                         "VALUES (?, ?, ?, ?)"),
-          {name, hashPassword(defaultPassword.trimmed()), QDate::currentDate(), note.trimmed()});
+      addCatalogueRow(tx, name, hashPassword(defaultPassword.trimmed()), note);
     });
   } catch (const db::DbError& e) {
     QFile::remove(file);

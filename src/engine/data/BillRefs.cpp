@@ -1,6 +1,7 @@
 #include "engine/data/BillRefs.h"
 
 #include "engine/db/Database.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::data {
 
@@ -11,13 +12,9 @@ bool billHasMoneyLines(db::Transaction& tx, const QString& billCode) {
   return st.next();
 }
 
-bool billHasMoneyLines(db::Connection& conn, const QString& billCode) {
-  db::TxOptions opts = conn.defaultTxOptions();
-  opts.readOnly = true;
-  db::Transaction tx(conn, opts);
-  const bool found = billHasMoneyLines(tx, billCode);
-  tx.commit();
-  return found;
+bool billHasMoneyLines(AccountSetRef set, const QString& billCode) {
+  return db::inReadOnlyTransaction(
+      set.connection(), [&](db::Transaction& tx) { return billHasMoneyLines(tx, billCode); });
 }
 
 }  // namespace qm::data

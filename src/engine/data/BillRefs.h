@@ -5,10 +5,7 @@
 
 #include <QString>
 
-namespace qm::db {
-class Connection;
-class Transaction;
-}  // namespace qm::db
+#include "engine/data/AccountSetRef.h"
 
 namespace qm::data {
 
@@ -16,6 +13,6 @@ namespace qm::data {
 // trimmed). Throws db::DbError.
 bool billHasMoneyLines(db::Transaction& tx, const QString& billCode);
 // The same in a read-only transaction of its own.
-bool billHasMoneyLines(db::Connection& conn, const QString& billCode);
+bool billHasMoneyLines(AccountSetRef conn, const QString& billCode);
 
 }  // namespace qm::data

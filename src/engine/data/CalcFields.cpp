@@ -17,4 +17,12 @@ std::optional<Money> CalcNoGet(const db::Value& ysMoney, const db::Value& getedM
   return asMoney(ysMoney) - asMoney(getedMoney);
 }
 
+QString noGetSql(const QString& table) {
+  const QString q = table.isEmpty() ? QString() : table + QLatin1Char('.');
+  return QStringLiteral(
+             "CASE WHEN %1\"YSMONEY\" IS NULL THEN NULL "
+             "ELSE %1\"YSMONEY\" - COALESCE(%1\"GETEDMONEY\", 0) END")
+      .arg(q);
+}
+
 }  // namespace qm::data

@@ -14,4 +14,12 @@ namespace qm::data {
 // is not a number.
 std::optional<Money> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney);
 
+// The name of the computed column, and the same rule as an SQL expression
+// over the columns of `table` (an alias; empty for none), for the totals
+// a statement computes without reading the rows:
+//   CASE WHEN Q."YSMONEY" IS NULL THEN NULL
+//        ELSE Q."YSMONEY" - COALESCE(Q."GETEDMONEY", 0) END
+inline const QString kNoGetColumn = QStringLiteral("NOGET");
+QString noGetSql(const QString& table);
+
 }  // namespace qm::data

@@ -10,6 +10,8 @@
 
 #include "engine/common/AppPaths.h"
 #include "engine/common/IniFile.h"
+#include "engine/data/AccountSetCatalogue.h"
+#include "engine/db/ErrorText.h"
 
 namespace qm::data {
 
@@ -74,11 +76,7 @@ ServerLogin cloudLogin(const QString& tenantKey) {
   return {key.host(), cloudFirebirdPort(), QStringLiteral("SYSDBA"), key.password()};
 }
 
-QString textOf(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const db::DbError*>(&e)) return db->text();
-  if (const auto* c = dynamic_cast<const ConnectError*>(&e)) return c->message();
-  return QString::fromUtf8(e.what());
-}
+QString textOf(const std::exception& e) { return db::errorText(e); }
 
 // Attaches with the parameters, the lock timeout set; any failure becomes
 // ConnectError(prefix + its text).
@@ -275,16 +273,12 @@ CatalogueSession connectCatalogue(const QString& appDir, const Settings& setting
 std::vector<AccountSetRow> listCatalogue(CatalogueSession& session) {
   if (!session.conn) throw ConnectError(kListFailed);
   try {
-    if (session.mode != ConnectionMode::Cloud) return listAccountSets(*session.conn);
-    return db::inTransaction(*session.conn, [&](db::Transaction& tx) {
-      std::vector<AccountSetRow> rows;
-      db::Statement st = tx.prepare(QStringLiteral(
-          "SELECT a.ID, a.DBNAME, a.DBDATE, a.DBNOTE FROM MutilDBTable a, ZlCustom b "
-          "WHERE a.UID = b.iID AND b.UKEY = ? ORDER BY a.ID"));
-      st.bind(0, session.tenantKey).execute();
-      while (st.next()) rows.push_back({st.integer(0), st.text(1), st.date(2), st.text(3)});
-      return rows;
-    });
+    CatalogueListing listing;
+    if (session.mode == ConnectionMode::Cloud) listing.tenantKey = session.tenantKey;
+    std::vector<AccountSetRow> rows;
+    for (CatalogueEntry& e : readCatalogue(*session.conn, listing))
+      rows.push_back(std::move(e.row));
+    return rows;
   } catch (const std::exception& e) {
     throw ConnectError(kListFailed + textOf(e));
   }

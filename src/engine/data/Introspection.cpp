@@ -1,6 +1,7 @@
 #include "engine/data/Introspection.h"
 
 #include "engine/db/Database.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::data {
 
@@ -40,9 +41,7 @@ QString ColumnInfo::typeText() const {
 }
 
 std::vector<ColumnInfo> describeColumns(db::Connection& conn) {
-  db::TxOptions ro = conn.defaultTxOptions();
-  ro.readOnly = true;
-  db::Transaction tx(conn, ro);
+  db::Transaction tx(conn, db::readOnlyOptions(conn));
   auto st = tx.prepare(QStringLiteral(
       "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
       "COALESCE(f.RDB$FIELD_SUB_TYPE, 0), COALESCE(f.RDB$FIELD_PRECISION, 0), "
@@ -71,9 +70,7 @@ std::vector<ColumnInfo> describeColumns(db::Connection& conn) {
 }
 
 std::vector<KeyInfo> describeKeys(db::Connection& conn) {
-  db::TxOptions ro = conn.defaultTxOptions();
-  ro.readOnly = true;
-  db::Transaction tx(conn, ro);
+  db::Transaction tx(conn, db::readOnlyOptions(conn));
   auto st = tx.prepare(QStringLiteral(
       "SELECT TRIM(rc.RDB$RELATION_NAME), TRIM(rc.RDB$CONSTRAINT_TYPE), "
       "TRIM(rc.RDB$CONSTRAINT_NAME), TRIM(s.RDB$FIELD_NAME) "

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
+#include "engine/data/CalcFields.h"
 #include "engine/db/Database.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::data {
 
@@ -47,7 +49,7 @@ Money asMoney(const db::Value& v) {
 
 }  // namespace
 
-QHash<QString, Money> ListTotals(db::Connection& conn, const QueryText& query,
+QHash<QString, Money> ListTotals(AccountSetRef conn, const QueryText& query,
                                  const QStringList& columns, const QStringList& queryColumns) {
   QHash<QString, Money> totals;
   if (columns.isEmpty()) return totals;
@@ -55,11 +57,9 @@ QHash<QString, Money> ListTotals(db::Connection& conn, const QueryText& query,
   QStringList sums;
   for (const QString& c : columns) {
     const QString name = c.trimmed().toUpper();
-    if (name == QStringLiteral("NOGET") && query.noGetColumn) {
+    if (name == kNoGetColumn && query.noGetColumn) {
       // The computed amount not yet received, as the list computes it.
-      sums << QStringLiteral(
-          "SUM(CASE WHEN Q.\"YSMONEY\" IS NULL THEN NULL "
-          "ELSE Q.\"YSMONEY\" - COALESCE(Q.\"GETEDMONEY\", 0) END)");
+      sums << QStringLiteral("SUM(") + noGetSql(QStringLiteral("Q")) + QLatin1Char(')');
       continue;
     }
     if (!has(name)) throw std::invalid_argument("not a column of the list: " + name.toStdString());
@@ -67,9 +67,7 @@ QHash<QString, Money> ListTotals(db::Connection& conn, const QueryText& query,
   }
   const QString sql = QStringLiteral("SELECT %1 FROM (%2) Q")
                           .arg(sums.join(QStringLiteral(", ")), withoutOrderBy(query.sql));
-  db::TxOptions opts = conn.defaultTxOptions();
-  opts.readOnly = true;
-  db::Transaction tx(conn, opts);
+  db::Transaction tx(conn.connection(), db::readOnlyOptions(conn.connection()));
   db::Statement st = tx.prepare(sql);
   query.bindTo(st);
   st.execute();

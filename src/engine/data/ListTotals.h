@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "engine/common/Money.h"
+#include "engine/data/AccountSetRef.h"
 #include "engine/data/NamedQueries.h"
 
 namespace qm::db {
@@ -24,7 +25,7 @@ namespace qm::data {
 // `query`; an empty column sums to 0. Throws db::DbError when the database
 // cannot run it (for example a join whose columns repeat a name), and
 // std::invalid_argument for a column the query does not have.
-QHash<QString, Money> ListTotals(db::Connection& conn, const QueryText& query,
+QHash<QString, Money> ListTotals(AccountSetRef conn, const QueryText& query,
                                  const QStringList& columns, const QStringList& queryColumns);
 
 }  // namespace qm::data

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/data/CalcFields.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::data {
 
@@ -14,8 +15,7 @@ FetchPolicy fetchPolicy(const Settings& settings) {
 }
 
 RowSource::RowSource(db::Connection& conn, const QueryText& query) {
-  db::TxOptions opts = conn.defaultTxOptions();
-  opts.readOnly = true;
+  db::TxOptions opts = db::readOnlyOptions(conn);
   opts.isolation = db::Isolation::ReadCommitted;
   tx_ = std::make_unique<db::Transaction>(conn, opts);
   stmt_.emplace(tx_->prepare(query.sql));
@@ -33,9 +33,7 @@ RowSource::RowSource(db::Connection& conn, const QueryText& query) {
     ysCol_ = columnIndex(QStringLiteral("YSMONEY"));
     getedCol_ = columnIndex(QStringLiteral("GETEDMONEY"));
     noGet_ = ysCol_ >= 0 && getedCol_ >= 0;
-    if (noGet_)
-      columns_.push_back(
-          {QStringLiteral("NOGET"), QStringLiteral("COMPUTED"), ColumnFormat::Money});
+    if (noGet_) columns_.push_back({kNoGetColumn, QStringLiteral("COMPUTED"), ColumnFormat::Money});
   }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/data/BillDefaults.h"
 #include "engine/data/Lookups.h"
 #include "engine/data/OperationLog.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::data {
 
@@ -77,9 +78,7 @@ void Tdm::InitVar(const ProgressText& progress) {
   settings_ = loadSettings(appDir_, &settingsProblem_);
   applyLockTimeout();
   try {
-    db::TxOptions ro = fdCon_->defaultTxOptions();
-    ro.readOnly = true;
-    db::Transaction tx(*fdCon_, ro);
+    db::Transaction tx(*fdCon_, db::readOnlyOptions(*fdCon_));
     say(kProgressLoadingGlobals);
     company_ = loadCompanyHeader(tx);
     say(kProgressLoadingFields);
@@ -117,32 +116,15 @@ bool Tdm::saveSetting(const QString& key, const QString& value, QString* error) 
 
 // ---- the current operator ----
 
-namespace {
-template <class F>
-auto readOnly(db::Connection& conn, F&& work) {
-  db::TxOptions o = conn.defaultTxOptions();
-  o.readOnly = true;
-  db::Transaction tx(conn, o);
-  if constexpr (std::is_void_v<decltype(work(tx))>) {
-    work(tx);
-    tx.commit();
-  } else {
-    auto result = work(tx);
-    tx.commit();
-    return result;
-  }
-}
-}  // namespace
-
 bool Tdm::login(const QString& name, const QString& typedPassword) {
-  const std::optional<OperatorIdentity> who =
-      readOnly(*fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
+  const std::optional<OperatorIdentity> who = db::inReadOnlyTransaction(
+      *fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
   if (!who) return false;
   curUserName_ = who->userName;
   curUserCode_ = who->userCode;
   try {
-    rights_ = readOnly(*fdCon_,
-                       [&](db::Transaction& tx) { return OperatorRights::load(tx, curUserCode_); });
+    rights_ = db::inReadOnlyTransaction(
+        *fdCon_, [&](db::Transaction& tx) { return OperatorRights::load(tx, curUserCode_); });
   } catch (...) {
     // rights that cannot be read leave the menus and pages as they are
     rights_ = isAdministrator() ? OperatorRights::administrator() : OperatorRights();
@@ -152,11 +134,13 @@ bool Tdm::login(const QString& name, const QString& typedPassword) {
 }
 
 QStringList Tdm::activeOperatorNames() {
-  return readOnly(*fdCon_, [](db::Transaction& tx) { return data::activeOperatorNames(tx); });
+  return db::inReadOnlyTransaction(
+      *fdCon_, [](db::Transaction& tx) { return data::activeOperatorNames(tx); });
 }
 
 std::optional<QString> Tdm::passwordQuestion(const QString& name) {
-  return readOnly(*fdCon_, [&](db::Transaction& tx) { return data::passwordQuestion(tx, name); });
+  return db::inReadOnlyTransaction(
+      *fdCon_, [&](db::Transaction& tx) { return data::passwordQuestion(tx, name); });
 }
 
 RecoveryResult Tdm::resetForgottenPassword(const QString& name, const QString& question,
@@ -168,7 +152,7 @@ RecoveryResult Tdm::resetForgottenPassword(const QString& name, const QString& q
 
 bool Tdm::verifyCurrentPassword(const QString& typed) {
   if (curUserCode_.isEmpty()) return false;
-  return readOnly(*fdCon_, [&](db::Transaction& tx) {
+  return db::inReadOnlyTransaction(*fdCon_, [&](db::Transaction& tx) {
     return verifyOperatorPassword(tx, curUserCode_, typed);
   });
 }
@@ -176,14 +160,14 @@ bool Tdm::verifyCurrentPassword(const QString& typed) {
 // ---- services ----
 
 QString Tdm::GetBillCode(const QString& table, const QString& column, const QString& prefix) {
-  return readOnly(
+  return db::inReadOnlyTransaction(
       *fdCon_, [&](db::Transaction& tx) { return data::GetBillCode(tx, table, column, prefix); });
 }
 
 AutoCodeResult Tdm::GetAutoCode(const QString& table, const QString& column,
                                 const QString& prefix) {
   try {
-    return readOnly(
+    return db::inReadOnlyTransaction(
         *fdCon_, [&](db::Transaction& tx) { return data::GetAutoCode(tx, table, column, prefix); });
   } catch (const db::DbError&) {
     return {{}, kAutoCodeFailed};
@@ -191,31 +175,33 @@ AutoCodeResult Tdm::GetAutoCode(const QString& table, const QString& column,
 }
 
 bool Tdm::HaveValue(const QString& table, const QString& column, const QString& value) {
-  return readOnly(*fdCon_,
-                  [&](db::Transaction& tx) { return data::HaveValue(tx, table, column, value); });
+  return db::inReadOnlyTransaction(
+      *fdCon_, [&](db::Transaction& tx) { return data::HaveValue(tx, table, column, value); });
 }
 
 bool Tdm::CheckStock(const QString& spCode, const QString& ckName, Money qty) {
-  return readOnly(*fdCon_,
-                  [&](db::Transaction& tx) { return data::CheckStock(tx, spCode, ckName, qty); });
+  return db::inReadOnlyTransaction(
+      *fdCon_, [&](db::Transaction& tx) { return data::CheckStock(tx, spCode, ckName, qty); });
 }
 
 QString Tdm::GetDefaultEmp() {
-  return readOnly(*fdCon_, [&](db::Transaction& tx) {
+  return db::inReadOnlyTransaction(*fdCon_, [&](db::Transaction& tx) {
     return data::GetDefaultEmp(tx, settings_, curUserName_);
   });
 }
 
 QString Tdm::GetDefaultCK() {
-  return readOnly(*fdCon_, [&](db::Transaction& tx) { return data::GetDefaultCK(tx, settings_); });
+  return db::inReadOnlyTransaction(
+      *fdCon_, [&](db::Transaction& tx) { return data::GetDefaultCK(tx, settings_); });
 }
 
 QString Tdm::GetDepotName(std::int64_t id) {
-  return readOnly(*fdCon_, [&](db::Transaction& tx) { return data::GetDepotName(tx, id); });
+  return db::inReadOnlyTransaction(*fdCon_,
+                                   [&](db::Transaction& tx) { return data::GetDepotName(tx, id); });
 }
 
 QString Tdm::GetZlClassCodeAndName(const QString& classTable, std::int64_t id) {
-  return readOnly(*fdCon_, [&](db::Transaction& tx) {
+  return db::inReadOnlyTransaction(*fdCon_, [&](db::Transaction& tx) {
     return data::GetZlClassCodeAndName(tx, classTable, id);
   });
 }
@@ -230,7 +216,8 @@ int Tdm::GetFieldInfo(const FieldCaptionFilter& filter,
 }
 
 std::vector<StockWarningRow> Tdm::IfShowStockWarning() {
-  return readOnly(*fdCon_, [](db::Transaction& tx) { return data::IfShowStockWarning(tx); });
+  return db::inReadOnlyTransaction(
+      *fdCon_, [](db::Transaction& tx) { return data::IfShowStockWarning(tx); });
 }
 
 bool Tdm::SaveDBGridCol(const QString& name, const GridLayout& layout, bool dataOpen) const {

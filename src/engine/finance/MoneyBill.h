@@ -73,16 +73,16 @@ QString settledKindText(MoneyBillKind kind, SettledKind settled);
 // One line of the form's grid (10 columns). The amounts are as shown:
 // negated for a return bill. A blank cell is nullopt.
 struct MoneyBillLine {
-  int sh = 0;                        // col 0, SH
-  QString busBillCode;               // col 1, BUSBILLCODE
-  QString busBillType;               // col 2, BILLTYPE (the settled kind's text)
-  std::optional<Money> billMoney;    // col 3 单据金额
-  std::optional<Money> yhMoney;      // col 4 优惠金额
-  std::optional<Money> ysMoney;      // col 5 本单应收 / 本单应付
-  std::optional<Money> getedMoney;   // col 6 已收金额 / 已付金额 (before this bill)
-  std::optional<Money> noMoney;      // col 7 未收金额 / 未付金额
-  std::optional<Money> amount;       // col 8 本次收款 / 本次付款: GETEDMONEY of the line
-  QString note;                      // col 9 GETNOTE
+  int sh = 0;                       // col 0, SH
+  QString busBillCode;              // col 1, BUSBILLCODE
+  QString busBillType;              // col 2, BILLTYPE (the settled kind's text)
+  std::optional<Money> billMoney;   // col 3 单据金额
+  std::optional<Money> yhMoney;     // col 4 优惠金额
+  std::optional<Money> ysMoney;     // col 5 本单应收 / 本单应付
+  std::optional<Money> getedMoney;  // col 6 已收金额 / 已付金额 (before this bill)
+  std::optional<Money> noMoney;     // col 7 未收金额 / 未付金额
+  std::optional<Money> amount;      // col 8 本次收款 / 本次付款: GETEDMONEY of the line
+  QString note;                     // col 9 GETNOTE
 
   bool isFilled() const { return !busBillCode.trimmed().isEmpty(); }
   // Counts in the total: columns 1, 2, 5, 6, 7 and 8 filled.
@@ -93,16 +93,16 @@ struct MoneyBillLine {
 
 struct MoneyBillHeader {
   MoneyBillKind kind = MoneyBillKind::SK;
-  QString billCode;           // BILLCODE
-  QDate dDate;                // DDATE
-  QString myBillCode;         // MYBILLCODE
-  QString billMan;            // BILLMAN, the handler
-  QString cusCode, cusName;   // the customer / supplier
-  QString bankCode, bankName; // the settlement account
-  bool ysyf = false;          // YSYF: settled from the unit's prepayment balance
-  Money billMoney;            // BILLMONEY: the total of the lines
-  QString billNote;           // BILLNOTE
-  QString operMan, shMan;     // OPERMAN, SHMAN
+  QString billCode;            // BILLCODE
+  QDate dDate;                 // DDATE
+  QString myBillCode;          // MYBILLCODE
+  QString billMan;             // BILLMAN, the handler
+  QString cusCode, cusName;    // the customer / supplier
+  QString bankCode, bankName;  // the settlement account
+  bool ysyf = false;           // YSYF: settled from the unit's prepayment balance
+  Money billMoney;             // BILLMONEY: the total of the lines
+  QString billNote;            // BILLNOTE
+  QString operMan, shMan;      // OPERMAN, SHMAN
   QString inputDate, lastDate;
   bool isSh = false;
   // The unit's prepayment balance as shown (预收余额 / 预付余额); not stored.

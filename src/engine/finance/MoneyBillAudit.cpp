@@ -44,8 +44,9 @@ MoneyMoves movesOf(db::Transaction& tx, MoneyBillKind kind, const QString& code)
   }
   lines.close();
 
-  auto head = tx.prepare(QStringLiteral(
-      "SELECT COALESCE(YSYF, FALSE), CUSCODE, BANKCODE, BILLMONEY FROM SKFKBILL WHERE BILLCODE = ?"));
+  auto head =
+      tx.prepare(QStringLiteral("SELECT COALESCE(YSYF, FALSE), CUSCODE, BANKCODE, BILLMONEY FROM "
+                                "SKFKBILL WHERE BILLCODE = ?"));
   head.bind(0, code).execute();
   if (head.next()) {
     const Money total = head.money(3);
@@ -63,12 +64,12 @@ int setAuditState(db::Transaction& tx, MoneyBillKind kind, const QString& code, 
                   const QString& operatorName) {
   // Only from the expected state: of two operators acting at once, the
   // second changes no row and moves nothing.
-  return tx.exec(QStringLiteral("UPDATE SKFKBILL SET ISSH = ?, SHMAN = ? WHERE BILLCODE = ? AND "
-                                "BILLTYPE = ?") +
-                     (audited ? QStringLiteral(" AND COALESCE(ISSH, FALSE) = FALSE")
-                              : QStringLiteral(" AND ISSH = TRUE")),
-                 {audited, operatorName, code,
-                  static_cast<std::int64_t>(moneyBillKindInfo(kind).billType)});
+  return tx.exec(
+      QStringLiteral("UPDATE SKFKBILL SET ISSH = ?, SHMAN = ? WHERE BILLCODE = ? AND "
+                     "BILLTYPE = ?") +
+          (audited ? QStringLiteral(" AND COALESCE(ISSH, FALSE) = FALSE")
+                   : QStringLiteral(" AND ISSH = TRUE")),
+      {audited, operatorName, code, static_cast<std::int64_t>(moneyBillKindInfo(kind).billType)});
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ bool exists(db::Transaction& tx, const char* sql, const QString& value) {
 }  // namespace
 
 Money unitPrepaymentBalance(db::Transaction& tx, MoneyBillKind kind, const QString& cusCode) {
-  const db::Value v = tx.scalar(kind == MoneyBillKind::SK
-                                    ? QStringLiteral("SELECT YSMONEY FROM ZLCUSTOM WHERE CUSCODE = ?")
-                                    : QStringLiteral("SELECT YFMONEY FROM ZLCUSTOM WHERE CUSCODE = ?"),
-                                {cusCode.trimmed()});
+  const db::Value v = tx.scalar(
+      kind == MoneyBillKind::SK ? QStringLiteral("SELECT YSMONEY FROM ZLCUSTOM WHERE CUSCODE = ?")
+                                : QStringLiteral("SELECT YFMONEY FROM ZLCUSTOM WHERE CUSCODE = ?"),
+      {cusCode.trimmed()});
   if (const Money* m = std::get_if<Money>(&v)) return *m;
   return Money();
 }
@@ -57,8 +57,8 @@ std::vector<MoneyBillFault> checkMoneyBillForm(const MoneyBill& bill,
     if (!l.isFilled()) continue;
     any = true;
     if (!l.isComplete())
-      faults.push_back({MoneyBillField::Lines, l.sh, QStringLiteral("GETEDMONEY"),
-                        kMsgMoneyLinesIncomplete});
+      faults.push_back(
+          {MoneyBillField::Lines, l.sh, QStringLiteral("GETEDMONEY"), kMsgMoneyLinesIncomplete});
     const QString code = l.busBillCode.trimmed();
     if (!seen.insert(code).second)
       twice.push_back({MoneyBillField::Lines, l.sh, QStringLiteral("BUSBILLCODE"),

@@ -46,7 +46,8 @@ inline const QString kMsgSettledBillTwice =
 
 // The checks that need no database; the balance is header.unitBalance and
 // the total is computed from the lines in the money format of `f`.
-std::vector<MoneyBillFault> checkMoneyBillForm(const MoneyBill& bill, const bills::NumberFormats& f);
+std::vector<MoneyBillFault> checkMoneyBillForm(const MoneyBill& bill,
+                                               const bills::NumberFormats& f);
 
 // The same against the account set: the prepayment balance is the unit's
 // stored balance at this moment (written into bill.header.unitBalance), and

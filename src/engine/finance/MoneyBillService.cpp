@@ -60,12 +60,13 @@ ColumnValues headerValues(const MoneyBillHeader& h, const QString& operatorName,
 
 void writeLines(db::Transaction& tx, const MoneyBill& bill, bool upsert) {
   const QString code = bill.header.billCode;
-  const QString sql =
-      upsert ? QStringLiteral("UPDATE OR INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE, "
-                              "BILLTYPE, GETEDMONEY, GETNOTE) VALUES (?, ?, ?, ?, ?, ?) "
-                              "MATCHING (BILLCODE, SH)")
-             : QStringLiteral("INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE, BILLTYPE, "
-                              "GETEDMONEY, GETNOTE) VALUES (?, ?, ?, ?, ?, ?)");
+  const QString sql = upsert ? QStringLiteral(
+                                   "UPDATE OR INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE, "
+                                   "BILLTYPE, GETEDMONEY, GETNOTE) VALUES (?, ?, ?, ?, ?, ?) "
+                                   "MATCHING (BILLCODE, SH)")
+                             : QStringLiteral(
+                                   "INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE, BILLTYPE, "
+                                   "GETEDMONEY, GETNOTE) VALUES (?, ?, ?, ?, ?, ?)");
   std::optional<db::Statement> st;
   std::set<std::int64_t> kept;
   for (const MoneyBillLine& l : bill.lines) {
@@ -266,9 +267,9 @@ std::optional<MoneyBill> LoadMoneyBill(db::Connection& conn, MoneyBillKind kind,
 
 std::vector<MoneyBillLine> LoadMoneyBillLines(db::Connection& conn, const QString& billCode) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
-    auto st = tx.prepare(QStringLiteral(
-        "SELECT SH, BUSBILLCODE, BILLTYPE, GETEDMONEY, GETNOTE FROM SKFKBILL_2 "
-        "WHERE BILLCODE = ? ORDER BY SH ASC"));
+    auto st = tx.prepare(
+        QStringLiteral("SELECT SH, BUSBILLCODE, BILLTYPE, GETEDMONEY, GETNOTE FROM SKFKBILL_2 "
+                       "WHERE BILLCODE = ? ORDER BY SH ASC"));
     st.bind(0, t(billCode)).execute();
     std::vector<MoneyBillLine> out;
     while (st.next()) {

@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "engine/bills/BillService.h"
+#include "engine/data/AccountSetHandle.h"
 #include "engine/finance/MoneyBill.h"
 
 namespace qm::db {
@@ -85,8 +86,7 @@ std::vector<MoneyBillLine> LoadMoneyBillLines(db::Connection& conn, const QStrin
 // ("单据已审核不能删除，请点击去审后再删除。").
 void DeleteMoneyBill(db::Connection& conn, MoneyBillKind kind, const QString& billCode);
 // Removes one stored line of a draft ("删除选中行"); true when a row went.
-bool DeleteMoneyBillLine(db::Connection& conn, MoneyBillKind kind, const QString& billCode,
-                         int sh);
+bool DeleteMoneyBillLine(db::Connection& conn, MoneyBillKind kind, const QString& billCode, int sh);
 
 // ---- audit ----
 
@@ -97,8 +97,8 @@ bool DeleteMoneyBillLine(db::Connection& conn, MoneyBillKind kind, const QString
 // money.
 bills::AuditResult AuditMoneyBill(db::Transaction& tx, MoneyBillKind kind, const QString& billCode,
                                   const bills::BillContext& ctx);
-bills::AuditResult AuditMoneyBill(db::Connection& conn, MoneyBillKind kind,
-                                  const QString& billCode, const bills::BillContext& ctx);
+bills::AuditResult AuditMoneyBill(db::Connection& conn, MoneyBillKind kind, const QString& billCode,
+                                  const bills::BillContext& ctx);
 // The reverse: ISSH true → false only from the audited state, SHMAN :=
 // operator, every move undone.
 bills::AuditResult UnauditMoneyBill(db::Transaction& tx, MoneyBillKind kind,
@@ -109,5 +109,21 @@ bills::AuditResult UnauditMoneyBill(db::Connection& conn, MoneyBillKind kind,
 // Whether the bill is audited; nullopt when there is none of the kind.
 std::optional<bool> IsMoneyBillAudited(db::Transaction& tx, MoneyBillKind kind,
                                        const QString& billCode);
+
+// ---- over the account-set handle: what a window calls ----
+// Each is one unit of work on the handle's connection, as the handle's
+// operator, with its formats (see the functions above).
+
+QString CheckAndSaveMoneyBill(const data::AccountSetHandle& set, MoneyBill& bill, bool edited);
+std::optional<MoneyBill> LoadMoneyBill(const data::AccountSetHandle& set, MoneyBillKind kind,
+                                       const QString& billCode);
+void DeleteMoneyBill(const data::AccountSetHandle& set, MoneyBillKind kind,
+                     const QString& billCode);
+bool DeleteMoneyBillLine(const data::AccountSetHandle& set, MoneyBillKind kind,
+                         const QString& billCode, int sh);
+bills::AuditResult AuditMoneyBill(const data::AccountSetHandle& set, MoneyBillKind kind,
+                                  const QString& billCode);
+bills::AuditResult UnauditMoneyBill(const data::AccountSetHandle& set, MoneyBillKind kind,
+                                    const QString& billCode);
 
 }  // namespace qm::finance

@@ -1,25 +1,14 @@
 #include "engine/finance/MoneyLookups.h"
 
 #include "engine/db/Database.h"
+#include "engine/db/ReadOnly.h"
 
 namespace qm::finance {
 
-namespace {
-
-template <class F>
-auto readOnly(db::Connection& conn, F&& work) {
-  db::TxOptions o = conn.defaultTxOptions();
-  o.readOnly = true;
-  db::Transaction tx(conn, o);
-  auto result = work(tx);
-  tx.commit();
-  return result;
-}
-
-}  // namespace
+using db::inReadOnlyTransaction;
 
 QStringList accountsInUse(db::Connection& conn) {
-  return readOnly(conn, [](db::Transaction& tx) {
+  return inReadOnlyTransaction(conn, [](db::Transaction& tx) {
     auto st = tx.prepare(QStringLiteral(
         "SELECT BANKCODE, BANKNAME FROM ZLBANK WHERE BANKSTATE = TRUE ORDER BY BANKCODE"));
     st.execute();
@@ -30,13 +19,20 @@ QStringList accountsInUse(db::Connection& conn) {
 }
 
 Money unitPrepaymentBalance(db::Connection& conn, MoneyBillKind kind, const QString& cusCode) {
-  return readOnly(conn,
-                  [&](db::Transaction& tx) { return unitPrepaymentBalance(tx, kind, cusCode); });
+  return inReadOnlyTransaction(
+      conn, [&](db::Transaction& tx) { return unitPrepaymentBalance(tx, kind, cusCode); });
 }
 
 std::vector<MoneyBillFault> CheckMoneyBillInput(db::Connection& conn, MoneyBill& bill,
                                                 const bills::NumberFormats& f) {
-  return readOnly(conn, [&](db::Transaction& tx) { return CheckMoneyBillInput(tx, bill, f); });
+  return inReadOnlyTransaction(
+      conn, [&](db::Transaction& tx) { return CheckMoneyBillInput(tx, bill, f); });
+}
+
+data::QueryCondition moneyBillListCondition(MoneyBillKind kind, const bills::BillSearch& search) {
+  data::QueryCondition head(QStringLiteral(" WHERE BILLTYPE = :kind AND "));
+  head.bind(QStringLiteral("kind"), static_cast<std::int64_t>(moneyBillKindInfo(kind).billType));
+  return bills::appendBillFilters(std::move(head), search);
 }
 
 data::QueryText moneyBillLinesQuery(const QString& billCode) {

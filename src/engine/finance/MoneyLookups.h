@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include "engine/bills/Bill.h"
+#include "engine/bills/BillSearch.h"
+#include "engine/data/AccountSetHandle.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/finance/MoneyBillChecks.h"
 
@@ -17,11 +19,13 @@ namespace qm::finance {
 
 // The accounts in use, each as code + ")" + name, in code order.
 QStringList accountsInUse(db::Connection& conn);
+QStringList accountsInUse(const data::AccountSetHandle& set);
 // The unit's prepayment balance of the kind (YSMONEY / YFMONEY).
 Money unitPrepaymentBalance(db::Connection& conn, MoneyBillKind kind, const QString& cusCode);
 // CheckMoneyBillInput in a read-only transaction of its own.
 std::vector<MoneyBillFault> CheckMoneyBillInput(db::Connection& conn, MoneyBill& bill,
                                                 const bills::NumberFormats& f);
+std::vector<MoneyBillFault> CheckMoneyBillInput(const data::AccountSetHandle& set, MoneyBill& bill);
 
 }  // namespace qm::finance
 
@@ -29,4 +33,8 @@ namespace qm::finance {
 // The stored lines of a bill for the list page's detail grid: SH,
 // BUSBILLCODE, BILLTYPE, GETEDMONEY, GETNOTE, ordered by SH.
 data::QueryText moneyBillLinesQuery(const QString& billCode);
+
+// The condition of the receipt (payment) list: " WHERE BILLTYPE = :kind AND "
+// with the kind's type bound, then the bill filters of `search`.
+data::QueryCondition moneyBillListCondition(MoneyBillKind kind, const bills::BillSearch& search);
 }  // namespace qm::finance

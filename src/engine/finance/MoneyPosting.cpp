@@ -21,9 +21,9 @@ struct AmountColumn {
   const char* missingText;  // "%1" is the code
 };
 
-const AmountColumn kOpening{
-    "SELECT GETEDMONEY FROM INITMONEY WHERE BILLCODE = ? WITH LOCK",
-    "UPDATE INITMONEY SET GETEDMONEY = ? WHERE BILLCODE = ?", "期初单据【%1】不存在。"};
+const AmountColumn kOpening{"SELECT GETEDMONEY FROM INITMONEY WHERE BILLCODE = ? WITH LOCK",
+                            "UPDATE INITMONEY SET GETEDMONEY = ? WHERE BILLCODE = ?",
+                            "期初单据【%1】不存在。"};
 const AmountColumn kUnitReceived{"SELECT YSMONEY FROM ZLCUSTOM WHERE CUSCODE = ? WITH LOCK",
                                  "UPDATE ZLCUSTOM SET YSMONEY = ? WHERE CUSCODE = ?",
                                  "往来单位【%1】不存在。"};
@@ -51,8 +51,8 @@ void settleBusBills(db::Transaction& tx, const std::map<QString, Money>& moves) 
   if (moves.empty()) return;
   auto read = tx.prepare(
       QStringLiteral("SELECT YSMONEY, GETEDMONEY FROM BUSBILL WHERE BILLCODE = ? WITH LOCK"));
-  auto write =
-      tx.prepare(QStringLiteral("UPDATE BUSBILL SET GETEDMONEY = ?, ISOVER = ? WHERE BILLCODE = ?"));
+  auto write = tx.prepare(
+      QStringLiteral("UPDATE BUSBILL SET GETEDMONEY = ?, ISOVER = ? WHERE BILLCODE = ?"));
   for (const auto& [code, delta] : moves) {
     read.bind(0, code).execute();
     if (!read.next()) throw bills::BillRefused(QStringLiteral("业务单据【%1】不存在。").arg(code));

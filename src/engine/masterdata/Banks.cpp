@@ -5,7 +5,7 @@
 
 namespace qm::masterdata {
 
-std::optional<BankAccount> loadBankAccount(db::Connection& conn, const QString& code) {
+std::optional<BankAccount> loadBankAccount(data::AccountSetRef conn, const QString& code) {
   return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<BankAccount> {
     db::Statement st = tx.prepare(QStringLiteral("SELECT * FROM ZLBANK WHERE BANKCODE = ?"));
     st.bind(0, code).execute();
@@ -24,7 +24,7 @@ std::optional<BankAccount> loadBankAccount(db::Connection& conn, const QString& 
   });
 }
 
-std::optional<InputProblem> checkBankAccount(db::Connection& conn, const BankAccount& a,
+std::optional<InputProblem> checkBankAccount(data::AccountSetRef conn, const BankAccount& a,
                                              EditMode mode) {
   if (a.code.trimmed().isEmpty()) return InputProblem{kBankCodeEmpty, QStringLiteral("BANKCODE")};
   if (a.name.trimmed().isEmpty()) return InputProblem{kBankNameEmpty, QStringLiteral("BANKNAME")};
@@ -36,7 +36,7 @@ std::optional<InputProblem> checkBankAccount(db::Connection& conn, const BankAcc
   return std::nullopt;
 }
 
-void insertBankAccount(db::Connection& conn, const BankAccount& a, const SaveContext& ctx) {
+void insertBankAccount(data::AccountSetRef conn, const BankAccount& a, const SaveContext& ctx) {
   db::inTransaction(conn, [&](db::Transaction& tx) {
     const QString now = stampNow(ctx);
     tx.exec(QStringLiteral("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKNOTE, INITMONEY, "
@@ -48,7 +48,7 @@ void insertBankAccount(db::Connection& conn, const BankAccount& a, const SaveCon
   });
 }
 
-bool updateBankAccount(db::Connection& conn, const BankAccount& a, const SaveContext& ctx) {
+bool updateBankAccount(data::AccountSetRef conn, const BankAccount& a, const SaveContext& ctx) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return tx.exec(QStringLiteral("UPDATE ZLBANK SET BANKNAME = ?, BANKNOTE = ?, INITMONEY = ?, "
                                   "BANKSTATE = ?, OPERMAN = ?, LASTDATE = ? WHERE BANKCODE = ?"),
@@ -58,12 +58,12 @@ bool updateBankAccount(db::Connection& conn, const BankAccount& a, const SaveCon
   });
 }
 
-CodeChangeOutcome changeBankCode(db::Connection& conn, const QString& oldCode,
+CodeChangeOutcome changeBankCode(data::AccountSetRef conn, const QString& oldCode,
                                  const QString& newCode) {
   return changeCode(conn, CodeKind::BankAccount, oldCode, newCode);
 }
 
-BankDeleteOutcome deleteBankAccount(db::Connection& conn, const QString& code) {
+BankDeleteOutcome deleteBankAccount(data::AccountSetRef conn, const QString& code) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     if (const auto use = findUse(tx, CodeKind::BankAccount, code)) {
       const QString table = QLatin1String(use->table);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/common/Money.h"
+#include "engine/data/AccountSetRef.h"
 #include "engine/db/Database.h"
 #include "engine/masterdata/CodeCascade.h"
 #include "engine/masterdata/MasterData.h"
@@ -26,24 +27,24 @@ struct BankAccount {
   Money currentBalance() const { return openingBalance + movements; }
 };
 
-std::optional<BankAccount> loadBankAccount(db::Connection& conn, const QString& code);
+std::optional<BankAccount> loadBankAccount(data::AccountSetRef conn, const QString& code);
 
 // The dialog's checks in order: empty code "帐户编码不能为空。" (BANKCODE),
 // empty name "帐户名称不能为空。" (BANKNAME), new only: the code exists
 // "已存在该结算帐户编码，请重新输入一个。" (BANKCODE, selected).
-std::optional<InputProblem> checkBankAccount(db::Connection& conn, const BankAccount& a,
+std::optional<InputProblem> checkBankAccount(data::AccountSetRef conn, const BankAccount& a,
                                              EditMode mode);
 
 // Inserts the account with BANKMONEY 0 and the opening balance rounded by
 // ctx.moneyFormat. Throws db::DbError (duplicate code: isUniqueViolation()).
-void insertBankAccount(db::Connection& conn, const BankAccount& a, const SaveContext& ctx);
+void insertBankAccount(data::AccountSetRef conn, const BankAccount& a, const SaveContext& ctx);
 // Saves code, name, note, opening balance, state, operator and LASTDATE of
 // a.code; BANKMONEY is not touched, so the current balance moves with the
 // opening balance. False when it no longer exists.
-bool updateBankAccount(db::Connection& conn, const BankAccount& a, const SaveContext& ctx);
+bool updateBankAccount(data::AccountSetRef conn, const BankAccount& a, const SaveContext& ctx);
 
 // "修改编码" over YSYFMONEY, SZBILL, SKFKBILL and ZLBANK.
-CodeChangeOutcome changeBankCode(db::Connection& conn, const QString& oldCode,
+CodeChangeOutcome changeBankCode(data::AccountSetRef conn, const QString& oldCode,
                                  const QString& newCode);
 
 enum class BankDeleteOutcome {
@@ -55,7 +56,7 @@ enum class BankDeleteOutcome {
 };
 // Tests the money documents in that order and deletes the account when none
 // names it, in one transaction.
-BankDeleteOutcome deleteBankAccount(db::Connection& conn, const QString& code);
+BankDeleteOutcome deleteBankAccount(data::AccountSetRef conn, const QString& code);
 // The warning for a refused delete; empty for Deleted and Missing.
 QString bankDeleteMessage(BankDeleteOutcome outcome);
 

@@ -98,7 +98,7 @@ ClassTree ClassTree::build(std::vector<Row> rows) {
   return tree;
 }
 
-ClassTree loadClassTree(db::Connection& conn, ClassTable t) {
+ClassTree loadClassTree(data::AccountSetRef conn, ClassTable t) {
   return detail::readOnly(conn, [&](db::Transaction& tx) {
     db::Statement st =
         tx.prepare(QStringLiteral("SELECT ID, PARENTID, CLASSNAME FROM %1 ORDER BY ID")
@@ -123,7 +123,12 @@ std::optional<std::int64_t> classIdFromReference(const QString& text) {
   return id;
 }
 
-QString classReference(db::Connection& conn, ClassTable t, std::int64_t id) {
+QString classNameFromReference(const QString& text) {
+  const int close = text.indexOf(QLatin1Char(')'));
+  return close < 0 ? QString() : text.mid(close + 1);
+}
+
+QString classReference(data::AccountSetRef conn, ClassTable t, std::int64_t id) {
   return detail::readOnly(conn, [&](db::Transaction& tx) {
     return data::GetZlClassCodeAndName(tx, classTableName(t), id);
   });
@@ -137,6 +142,13 @@ data::QueryCondition classIdsCondition(const std::vector<std::int64_t>& ids, con
                          QLatin1Char(')'));
   for (size_t i = 0; i < ids.size(); ++i) c.bind(QStringLiteral("c%1").arg(i), ids[i]);
   return c;
+}
+
+QString classIdsText(const std::vector<std::int64_t>& ids) {
+  if (ids.empty()) return {};
+  QStringList parts;
+  for (std::int64_t id : ids) parts << QString::number(id);
+  return QStringLiteral(" WHERE CLASSID IN(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 data::QueryCondition classFilterCondition(const ClassTree& tree, std::int64_t classId,
@@ -155,7 +167,7 @@ std::optional<std::int64_t> siblingParent(const ClassTree& tree, std::int64_t se
   return n.parent == ClassTree::kRoot ? 0 : tree.node(n.parent).id;
 }
 
-std::optional<std::int64_t> addClass(db::Connection& conn, ClassTable t, std::int64_t parentId,
+std::optional<std::int64_t> addClass(data::AccountSetRef conn, ClassTable t, std::int64_t parentId,
                                      const QString& name) {
   const QString n = name.trimmed();
   if (n.isEmpty()) return std::nullopt;
@@ -168,7 +180,7 @@ std::optional<std::int64_t> addClass(db::Connection& conn, ClassTable t, std::in
   });
 }
 
-ClassRenameOutcome renameClass(db::Connection& conn, ClassTable t, std::int64_t id,
+ClassRenameOutcome renameClass(data::AccountSetRef conn, ClassTable t, std::int64_t id,
                                const QString& currentName, const QString& newName) {
   if (id == 0) return ClassRenameOutcome::Refused;
   const QString n = newName.trimmed();
@@ -180,7 +192,7 @@ ClassRenameOutcome renameClass(db::Connection& conn, ClassTable t, std::int64_t 
   return ClassRenameOutcome::Renamed;
 }
 
-ClassDeleteOutcome deleteClass(db::Connection& conn, ClassTable t, std::int64_t id) {
+ClassDeleteOutcome deleteClass(data::AccountSetRef conn, ClassTable t, std::int64_t id) {
   if (id == 0) return ClassDeleteOutcome::Refused;
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     const QString table = classTableName(t);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/data/AccountSetRef.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/db/Database.h"
 
@@ -80,16 +81,18 @@ class ClassTree {
 };
 
 // "SELECT ID, PARENTID, CLASSNAME FROM <table> ORDER BY ID" into a tree.
-ClassTree loadClassTree(db::Connection& conn, ClassTable t);
+ClassTree loadClassTree(data::AccountSetRef conn, ClassTable t);
 
 // id + ")" + trimmed name.
 QString classReferenceText(std::int64_t id, const QString& name);
 // The number before the first ")" of a reference text; nullopt when there
 // is no ")" or no number before it.
 std::optional<std::int64_t> classIdFromReference(const QString& text);
+// The name after the first ")" of a reference text; "" when there is no ")".
+QString classNameFromReference(const QString& text);
 // The reference text of a stored class, "" when it no longer exists
 // (GetZlClassCodeAndName).
-QString classReference(db::Connection& conn, ClassTable t, std::int64_t id);
+QString classReference(data::AccountSetRef conn, ClassTable t, std::int64_t id);
 
 // The class filter of the list pages: the root (0) gives an empty condition
 // (all rows); any other class " WHERE CLASSID IN (:c0, :c1, …)" over the
@@ -101,6 +104,9 @@ data::QueryCondition classFilterCondition(const ClassTree& tree, std::int64_t cl
 // The same over a list of class IDs (empty list: empty condition).
 data::QueryCondition classIdsCondition(const std::vector<std::int64_t>& ids,
                                        const QString& lead = QStringLiteral(" WHERE "));
+// The filter spelled out for the eye (logs, tests): " WHERE CLASSID
+// IN(12,14,15)", "" for no ids. Never run: the lists take classIdsCondition.
+QString classIdsText(const std::vector<std::int64_t>& ids);
 
 // Parent of a new class beside the selected one: 0 when it is top level,
 // else its parent. nullopt when the root (0) or an unknown class is selected
@@ -112,7 +118,7 @@ std::optional<std::int64_t> siblingParent(const ClassTree& tree, std::int64_t se
 // Adds a class with the trimmed name under `parentId` (0 = top level) and
 // returns its new ID. An empty name adds nothing and returns nullopt.
 // Throws db::DbError ("保存失败：" + text).
-std::optional<std::int64_t> addClass(db::Connection& conn, ClassTable t, std::int64_t parentId,
+std::optional<std::int64_t> addClass(data::AccountSetRef conn, ClassTable t, std::int64_t parentId,
                                      const QString& name);
 
 enum class ClassRenameOutcome {
@@ -120,7 +126,7 @@ enum class ClassRenameOutcome {
   Unchanged,  // empty or equal to the current name (both trimmed): nothing written
   Refused,    // the root: kClassRootNoRename
 };
-ClassRenameOutcome renameClass(db::Connection& conn, ClassTable t, std::int64_t id,
+ClassRenameOutcome renameClass(data::AccountSetRef conn, ClassTable t, std::int64_t id,
                                const QString& currentName, const QString& newName);
 
 enum class ClassDeleteOutcome {
@@ -131,7 +137,7 @@ enum class ClassDeleteOutcome {
 };
 // Deletes the class when it has no sub-class and no record refers to it,
 // tested in that order, in one transaction.
-ClassDeleteOutcome deleteClass(db::Connection& conn, ClassTable t, std::int64_t id);
+ClassDeleteOutcome deleteClass(data::AccountSetRef conn, ClassTable t, std::int64_t id);
 
 // Messages of the class routines and the class dialog (titled "友情提示").
 inline const QString kClassTipTitle = QStringLiteral("友情提示");

@@ -86,7 +86,7 @@ bool isInUse(db::Transaction& tx, CodeKind kind, const QString& code) {
   return findUse(tx, kind, code).has_value();
 }
 
-std::optional<CodeColumn> findUse(db::Connection& conn, CodeKind kind, const QString& code) {
+std::optional<CodeColumn> findUse(data::AccountSetRef conn, CodeKind kind, const QString& code) {
   return detail::readOnly(conn, [&](db::Transaction& tx) { return findUse(tx, kind, code); });
 }
 
@@ -110,7 +110,7 @@ CodeChangeOutcome changeCode(db::Transaction& tx, CodeKind kind, const QString& 
   return CodeChangeOutcome::Changed;
 }
 
-CodeChangeOutcome changeCode(db::Connection& conn, CodeKind kind, const QString& oldCode,
+CodeChangeOutcome changeCode(data::AccountSetRef conn, CodeKind kind, const QString& oldCode,
                              const QString& newCode) {
   return db::inTransaction(
       conn, [&](db::Transaction& tx) { return changeCode(tx, kind, oldCode, newCode); });

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/data/AccountSetRef.h"
 #include "engine/db/Database.h"
 
 namespace qm::masterdata {
@@ -59,7 +60,7 @@ const std::vector<CodeColumn>& useColumns(CodeKind kind);
 std::optional<CodeColumn> findUse(db::Transaction& tx, CodeKind kind, const QString& code);
 bool isInUse(db::Transaction& tx, CodeKind kind, const QString& code);
 // Same, in a read-only transaction of its own.
-std::optional<CodeColumn> findUse(db::Connection& conn, CodeKind kind, const QString& code);
+std::optional<CodeColumn> findUse(data::AccountSetRef conn, CodeKind kind, const QString& code);
 
 enum class CodeChangeOutcome {
   Changed,
@@ -74,7 +75,7 @@ enum class CodeChangeOutcome {
 // shows "错误：" followed by its text). A code that does not exist in the
 // own table renames the referring rows all the same, as the dialog never
 // asks for it.
-CodeChangeOutcome changeCode(db::Connection& conn, CodeKind kind, const QString& oldCode,
+CodeChangeOutcome changeCode(data::AccountSetRef conn, CodeKind kind, const QString& oldCode,
                              const QString& newCode);
 // The same inside the caller's transaction (no commit, no rollback).
 CodeChangeOutcome changeCode(db::Transaction& tx, CodeKind kind, const QString& oldCode,

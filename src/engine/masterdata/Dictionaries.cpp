@@ -39,7 +39,7 @@ data::QueryCondition dictionaryCondition(int type) {
   return c;
 }
 
-std::vector<DictionaryEntry> loadDictionary(db::Connection& conn, int type) {
+std::vector<DictionaryEntry> loadDictionary(data::AccountSetRef conn, int type) {
   return detail::readOnly(conn, [&](db::Transaction& tx) {
     db::Statement st =
         tx.prepare(QStringLiteral("SELECT ID, TYPENAME FROM ZLTYPE WHERE TYPE = ? ORDER BY ID"));
@@ -50,7 +50,7 @@ std::vector<DictionaryEntry> loadDictionary(db::Connection& conn, int type) {
   });
 }
 
-QStringList dictionaryTexts(db::Connection& conn, int type) {
+QStringList dictionaryTexts(data::AccountSetRef conn, int type) {
   QStringList out;
   for (const DictionaryEntry& e : loadDictionary(conn, type)) out << e.text;
   return out;
@@ -62,7 +62,7 @@ std::optional<InputProblem> checkDictionaryEntry(const QString& text) {
   return std::nullopt;
 }
 
-std::int64_t addDictionaryEntry(db::Connection& conn, int type, const QString& text) {
+std::int64_t addDictionaryEntry(data::AccountSetRef conn, int type, const QString& text) {
   if (text.trimmed().isEmpty()) throw MasterDataError(kDictionaryEmptyName);
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     db::Statement st = tx.prepare(
@@ -72,7 +72,7 @@ std::int64_t addDictionaryEntry(db::Connection& conn, int type, const QString& t
   });
 }
 
-bool renameDictionaryEntry(db::Connection& conn, std::int64_t id, const QString& text) {
+bool renameDictionaryEntry(data::AccountSetRef conn, std::int64_t id, const QString& text) {
   if (text.trimmed().isEmpty()) throw MasterDataError(kDictionaryEmptyName);
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return tx.exec(QStringLiteral("UPDATE ZLTYPE SET TYPENAME = ? WHERE ID = ?"),
@@ -80,7 +80,7 @@ bool renameDictionaryEntry(db::Connection& conn, std::int64_t id, const QString&
   });
 }
 
-bool deleteDictionaryEntry(db::Connection& conn, std::int64_t id) {
+bool deleteDictionaryEntry(data::AccountSetRef conn, std::int64_t id) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return tx.exec(QStringLiteral("DELETE FROM ZLTYPE WHERE ID = ?"), {id}) > 0;
   });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/data/AccountSetRef.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/db/Database.h"
 #include "engine/masterdata/MasterData.h"
@@ -46,9 +47,9 @@ struct DictionaryEntry {
 // "fdZlType": " WHERE TYPE=:type" (the type bound).
 data::QueryCondition dictionaryCondition(int type);
 // The entries of one list in a stable order (by ID, the order of entry).
-std::vector<DictionaryEntry> loadDictionary(db::Connection& conn, int type);
+std::vector<DictionaryEntry> loadDictionary(data::AccountSetRef conn, int type);
 // Their texts (trimmed), for drop-down lists.
-QStringList dictionaryTexts(db::Connection& conn, int type);
+QStringList dictionaryTexts(data::AccountSetRef conn, int type);
 
 // The check of the entry dialog: an empty trimmed name gives "名称不能为空。"
 // on the field "TYPENAME".
@@ -57,13 +58,13 @@ std::optional<InputProblem> checkDictionaryEntry(const QString& text);
 // Adds an entry with the trimmed text to the list and returns its new ID.
 // No test for duplicates. Throws MasterDataError for an empty text,
 // db::DbError from the database ("提示：" + text).
-std::int64_t addDictionaryEntry(db::Connection& conn, int type, const QString& text);
+std::int64_t addDictionaryEntry(data::AccountSetRef conn, int type, const QString& text);
 // Changes the entry's text (trimmed); false when the entry no longer exists.
 // Throws MasterDataError for an empty text.
-bool renameDictionaryEntry(db::Connection& conn, std::int64_t id, const QString& text);
+bool renameDictionaryEntry(data::AccountSetRef conn, std::int64_t id, const QString& text);
 // Deletes the entry; false when it no longer exists. No use test: records
 // keep their copy of the text.
-bool deleteDictionaryEntry(db::Connection& conn, std::int64_t id);
+bool deleteDictionaryEntry(data::AccountSetRef conn, std::int64_t id);
 
 inline const QString kDictionaryEmptyName = QStringLiteral("名称不能为空。");
 inline const QString kDictionaryNoRows = QStringLiteral("当前没有数据。");

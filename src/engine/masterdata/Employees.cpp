@@ -41,7 +41,7 @@ const QString kOffered = QStringLiteral(" WHERE EMPSTATE=TRUE ");
 
 }  // namespace
 
-std::optional<Employee> loadEmployee(db::Connection& conn, const QString& code) {
+std::optional<Employee> loadEmployee(data::AccountSetRef conn, const QString& code) {
   return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<Employee> {
     db::Statement st = tx.prepare(QStringLiteral("SELECT * FROM ZLEMPLOYEE WHERE EMPCODE = ?"));
     st.bind(0, code).execute();
@@ -57,8 +57,8 @@ QString nextEmployeeCode(data::Tdm& dm, QString* failureMessage) {
   return r.code;
 }
 
-std::optional<InputProblem> checkEmployee(db::Connection& conn, const Employee& e, EditMode mode,
-                                          bool autoCode) {
+std::optional<InputProblem> checkEmployee(data::AccountSetRef conn, const Employee& e,
+                                          EditMode mode, bool autoCode) {
   if (!autoCode && e.code.trimmed().isEmpty())
     return InputProblem{kEmployeeCodeEmpty, QStringLiteral("EMPCODE")};
   if (e.name.trimmed().isEmpty())
@@ -73,7 +73,7 @@ std::optional<InputProblem> checkEmployee(db::Connection& conn, const Employee& 
   return std::nullopt;
 }
 
-QString insertEmployee(db::Connection& conn, const Employee& e, const SaveContext& ctx,
+QString insertEmployee(data::AccountSetRef conn, const Employee& e, const SaveContext& ctx,
                        bool autoCode) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     QString code = e.code.trimmed();
@@ -94,7 +94,7 @@ QString insertEmployee(db::Connection& conn, const Employee& e, const SaveContex
   });
 }
 
-bool updateEmployee(db::Connection& conn, const QString& oldCode, const Employee& e,
+bool updateEmployee(data::AccountSetRef conn, const QString& oldCode, const Employee& e,
                     const SaveContext& ctx) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return tx.exec(QStringLiteral("UPDATE ZLEMPLOYEE SET CLASSID = ?, EMPCODE = ?, EMPNAME = ?, "
@@ -107,7 +107,7 @@ bool updateEmployee(db::Connection& conn, const QString& oldCode, const Employee
   });
 }
 
-bool deleteEmployee(db::Connection& conn, const QString& code) {
+bool deleteEmployee(data::AccountSetRef conn, const QString& code) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return tx.exec(QStringLiteral("DELETE FROM ZLEMPLOYEE WHERE EMPCODE = ?"), {code}) > 0;
   });
@@ -123,14 +123,14 @@ bool isDefaultHandler(const data::Tdm& dm, const QString& name) {
 
 QString defaultHandler(data::Tdm& dm) { return dm.GetDefaultEmp(); }
 
-int generateEmployeeShortCodes(db::Connection& conn, const QStringList& codes) {
+int generateEmployeeShortCodes(data::AccountSetRef conn, const QStringList& codes) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return detail::writeShortCodes(tx, QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"),
                                    QStringLiteral("EMPNAME"), codes, false);
   });
 }
 
-int generateAllEmployeeShortCodes(db::Connection& conn) {
+int generateAllEmployeeShortCodes(data::AccountSetRef conn) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return detail::writeShortCodes(tx, QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"),
                                    QStringLiteral("EMPNAME"), {}, true);
@@ -175,7 +175,7 @@ data::QueryCondition employeeChooserSearch(const QString& text) {
   return c;
 }
 
-std::vector<Employee> searchEmployeesForChooser(db::Connection& conn, const QString& text) {
+std::vector<Employee> searchEmployeesForChooser(data::AccountSetRef conn, const QString& text) {
   const data::QueryText q = data::buildQuery(kEmployeeChooserQuery, employeeChooserSearch(text));
   return detail::readOnly(conn, [&](db::Transaction& tx) {
     db::Statement st = tx.prepare(q.sql);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/data/AccountSetRef.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/db/Database.h"
 #include "engine/masterdata/ClassTrees.h"
@@ -40,7 +41,7 @@ struct Employee {
   QString inputDate, lastDate, operMan;  // read only
 };
 
-std::optional<Employee> loadEmployee(db::Connection& conn, const QString& code);
+std::optional<Employee> loadEmployee(data::AccountSetRef conn, const QString& code);
 
 // The next automatic code ("E" and five digits) through GetAutoCode.
 QString nextEmployeeCode(data::Tdm& dm, QString* failureMessage = nullptr);
@@ -50,21 +51,21 @@ QString nextEmployeeCode(data::Tdm& dm, QString* failureMessage = nullptr);
 // "请选择所属分类。" (CLASSID), new only (and not autoCode): the code exists
 // "系统已存在相同的工号。" (EMPCODE, selected). The state drop-down belongs to
 // the dialog ("请选择职员状态。").
-std::optional<InputProblem> checkEmployee(db::Connection& conn, const Employee& e, EditMode mode,
-                                          bool autoCode = false);
+std::optional<InputProblem> checkEmployee(data::AccountSetRef conn, const Employee& e,
+                                          EditMode mode, bool autoCode = false);
 
 // Inserts the employee and returns the code used (a fresh "E" code in the
 // same transaction when `autoCode`). Throws MasterDataError / db::DbError.
-QString insertEmployee(db::Connection& conn, const Employee& e, const SaveContext& ctx,
+QString insertEmployee(data::AccountSetRef conn, const Employee& e, const SaveContext& ctx,
                        bool autoCode = false);
 // Saves the employee found by `oldCode` with every column of `e` (the code
 // included) except INPUTDATE. A code another employee has fails with a
 // db::DbError whose isUniqueViolation() is true (kEmployeeCodeTaken). False
 // when no employee has `oldCode`.
-bool updateEmployee(db::Connection& conn, const QString& oldCode, const Employee& e,
+bool updateEmployee(data::AccountSetRef conn, const QString& oldCode, const Employee& e,
                     const SaveContext& ctx);
 // Deletes the employee; no use test (bills keep the name). False when none.
-bool deleteEmployee(db::Connection& conn, const QString& code);
+bool deleteEmployee(data::AccountSetRef conn, const QString& code);
 
 // "设为单据的默认经手人": stores the trimmed name as DefaultEmp in SysSet.ini
 // and in the run's settings. False with `error` when the file cannot be
@@ -75,8 +76,8 @@ bool isDefaultHandler(const data::Tdm& dm, const QString& name);
 // The handler new bills propose (Tdm::GetDefaultEmp).
 QString defaultHandler(data::Tdm& dm);
 
-int generateEmployeeShortCodes(db::Connection& conn, const QStringList& codes);
-int generateAllEmployeeShortCodes(db::Connection& conn);
+int generateEmployeeShortCodes(data::AccountSetRef conn, const QStringList& codes);
+int generateAllEmployeeShortCodes(data::AccountSetRef conn);
 
 // The list page (named query "fdZlEmployee").
 const std::vector<SearchField>& employeeSearchFields();
@@ -90,7 +91,7 @@ data::QueryCondition employeeSearchCondition(const QString& column, const QStrin
 inline const QString kEmployeeChooserQuery = QStringLiteral("fdSelectEmp");
 data::QueryCondition employeeChooserCondition(const ClassTree& tree, std::int64_t classId = 0);
 data::QueryCondition employeeChooserSearch(const QString& text);
-std::vector<Employee> searchEmployeesForChooser(db::Connection& conn, const QString& text);
+std::vector<Employee> searchEmployeesForChooser(data::AccountSetRef conn, const QString& text);
 
 inline const QString kEmployeeCodeEmpty = QStringLiteral("工号不能为空。");
 inline const QString kEmployeeNameEmpty = QStringLiteral("姓名不能为空。");

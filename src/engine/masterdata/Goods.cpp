@@ -48,7 +48,7 @@ std::vector<Goods> readGoodsRows(db::Statement& st) {
 }
 }  // namespace detail
 
-std::optional<Goods> loadGoods(db::Connection& conn, const QString& code) {
+std::optional<Goods> loadGoods(data::AccountSetRef conn, const QString& code) {
   return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<Goods> {
     db::Statement st = tx.prepare(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE = ?"));
     st.bind(0, code).execute();
@@ -66,7 +66,7 @@ QString nextGoodsCode(data::Tdm& dm, QString* failureMessage) {
   return r.code;
 }
 
-std::optional<InputProblem> checkGoods(db::Connection& conn, const Goods& g, EditMode mode,
+std::optional<InputProblem> checkGoods(data::AccountSetRef conn, const Goods& g, EditMode mode,
                                        const Settings& settings, bool autoCode) {
   if (!autoCode && g.code.trimmed().isEmpty())
     return InputProblem{kGoodsCodeEmpty, QStringLiteral("SPCODE")};
@@ -86,7 +86,8 @@ std::optional<InputProblem> checkGoods(db::Connection& conn, const Goods& g, Edi
   });
 }
 
-QString insertGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx, bool autoCode) {
+QString insertGoods(data::AccountSetRef conn, const Goods& g, const SaveContext& ctx,
+                    bool autoCode) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     QString code = g.code.trimmed();
     if (autoCode) {
@@ -109,7 +110,7 @@ QString insertGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx
   });
 }
 
-bool updateGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx) {
+bool updateGoods(data::AccountSetRef conn, const Goods& g, const SaveContext& ctx) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     const QString code = g.code.trimmed();
     const int n = tx.exec(
@@ -131,20 +132,20 @@ bool updateGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx) {
   });
 }
 
-CodeChangeOutcome changeGoodsCode(db::Connection& conn, const QString& oldCode,
+CodeChangeOutcome changeGoodsCode(data::AccountSetRef conn, const QString& oldCode,
                                   const QString& newCode) {
   return changeCode(conn, CodeKind::Goods, oldCode, newCode);
 }
 
-bool isGoodsInUse(db::Connection& conn, const QString& code) {
+bool isGoodsInUse(data::AccountSetRef conn, const QString& code) {
   return findUse(conn, CodeKind::Goods, code).has_value();
 }
 
-DeleteOutcome deleteGoods(db::Connection& conn, const QString& code) {
+DeleteOutcome deleteGoods(data::AccountSetRef conn, const QString& code) {
   return detail::deleteUnlessInUse(conn, CodeKind::Goods, code);
 }
 
-BatchDeleteResult deleteGoodsBatch(db::Connection& conn, const QStringList& codes) {
+BatchDeleteResult deleteGoodsBatch(data::AccountSetRef conn, const QStringList& codes) {
   return detail::deleteUnlessInUse(conn, CodeKind::Goods, codes);
 }
 
@@ -155,7 +156,7 @@ QString goodsRefusedMessage(const QStringList& refusedCodes) {
 }
 
 namespace {
-int batchUpdate(db::Connection& conn, const QString& setClause, const db::Value& value,
+int batchUpdate(data::AccountSetRef conn, const QString& setClause, const db::Value& value,
                 const QStringList& codes, BatchScope scope) {
   if (codes.isEmpty()) return 0;
   return db::inTransaction(conn, [&](db::Transaction& tx) {
@@ -165,31 +166,32 @@ int batchUpdate(db::Connection& conn, const QString& setClause, const db::Value&
 }
 }  // namespace
 
-int setGoodsInUse(db::Connection& conn, const QStringList& codes, bool inUse, BatchScope scope) {
+int setGoodsInUse(data::AccountSetRef conn, const QStringList& codes, bool inUse,
+                  BatchScope scope) {
   return batchUpdate(conn, QStringLiteral("SPSTATE = ?"), inUse, codes, scope);
 }
 
-int setGoodsHigh(db::Connection& conn, const QStringList& codes, Money high, BatchScope scope) {
+int setGoodsHigh(data::AccountSetRef conn, const QStringList& codes, Money high, BatchScope scope) {
   return batchUpdate(conn, QStringLiteral("SPHI = ?"), high, codes, scope);
 }
 
-int setGoodsLow(db::Connection& conn, const QStringList& codes, Money low, BatchScope scope) {
+int setGoodsLow(data::AccountSetRef conn, const QStringList& codes, Money low, BatchScope scope) {
   return batchUpdate(conn, QStringLiteral("SPLOW = ?"), low, codes, scope);
 }
 
-int setGoodsClass(db::Connection& conn, const QStringList& codes, std::int64_t classId,
+int setGoodsClass(data::AccountSetRef conn, const QStringList& codes, std::int64_t classId,
                   BatchScope scope) {
   return batchUpdate(conn, QStringLiteral("CLASSID = ?"), classId, codes, scope);
 }
 
-int generateGoodsShortCodes(db::Connection& conn, const QStringList& codes) {
+int generateGoodsShortCodes(data::AccountSetRef conn, const QStringList& codes) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return detail::writeShortCodes(tx, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"),
                                    QStringLiteral("SPNAME"), codes, false);
   });
 }
 
-int generateAllGoodsShortCodes(db::Connection& conn) {
+int generateAllGoodsShortCodes(data::AccountSetRef conn) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return detail::writeShortCodes(tx, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"),
                                    QStringLiteral("SPNAME"), {}, true);

@@ -17,6 +17,7 @@
 
 #include "engine/common/Money.h"
 #include "engine/common/SysSet.h"
+#include "engine/data/AccountSetRef.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/db/Database.h"
 #include "engine/masterdata/CodeCascade.h"
@@ -51,7 +52,7 @@ struct Goods {
 
 // The goods item with that code (texts trimmed, nulls as empty/zero), or
 // nullopt when there is none.
-std::optional<Goods> loadGoods(db::Connection& conn, const QString& code);
+std::optional<Goods> loadGoods(data::AccountSetRef conn, const QString& code);
 
 // The pinyin short code of a name: PinyinInitials, at most 255 characters.
 QString goodsShortCode(const QString& name);
@@ -70,7 +71,7 @@ QString nextGoodsCode(data::Tdm& dm, QString* failureMessage = nullptr);
 // With `autoCode` ticked the code is made at saving, so the code tests are
 // skipped. The state drop-down ("使用状态不能为空。") and the question on
 // stopping ("是否真的要停用该商品资料？…") belong to the dialog.
-std::optional<InputProblem> checkGoods(db::Connection& conn, const Goods& g, EditMode mode,
+std::optional<InputProblem> checkGoods(data::AccountSetRef conn, const Goods& g, EditMode mode,
                                        const Settings& settings, bool autoCode = false);
 
 // Inserts the goods item and returns the code used: a fresh automatic code
@@ -80,7 +81,7 @@ std::optional<InputProblem> checkGoods(db::Connection& conn, const Goods& g, Edi
 // ctx.operatorName. Throws MasterDataError when no automatic code can be
 // made, db::DbError from the database (a duplicate code:
 // isUniqueViolation()).
-QString insertGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx,
+QString insertGoods(data::AccountSetRef conn, const Goods& g, const SaveContext& ctx,
                     bool autoCode = false);
 
 // Saves the changed goods item g.code (every column but INPUTDATE; LASTDATE
@@ -88,39 +89,39 @@ QString insertGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx
 // copies in every stock row of that code (SPNAME, SPKG, SPDW, SPSN,
 // SPPINPAI, SPCOLOR). Bill lines keep their values. False when the goods
 // item no longer exists (nothing written).
-bool updateGoods(db::Connection& conn, const Goods& g, const SaveContext& ctx);
+bool updateGoods(data::AccountSetRef conn, const Goods& g, const SaveContext& ctx);
 
 // "修改编码": renames the code in the bill lines, the stock rows and the
 // goods row in one transaction (CodeCascade.h).
-CodeChangeOutcome changeGoodsCode(db::Connection& conn, const QString& oldCode,
+CodeChangeOutcome changeGoodsCode(data::AccountSetRef conn, const QString& oldCode,
                                   const QString& newCode);
 
 // A goods code is in use when a bill line or a stock row (even with zero
 // quantity) holds it.
-bool isGoodsInUse(db::Connection& conn, const QString& code);
+bool isGoodsInUse(data::AccountSetRef conn, const QString& code);
 // Deletes the goods item unless it is in use (test and delete in one
 // transaction).
-DeleteOutcome deleteGoods(db::Connection& conn, const QString& code);
+DeleteOutcome deleteGoods(data::AccountSetRef conn, const QString& code);
 // The marked rows: deletes each code not in use and lists the others, in
 // one transaction (a failure deletes nothing and throws db::DbError).
-BatchDeleteResult deleteGoodsBatch(db::Connection& conn, const QStringList& codes);
+BatchDeleteResult deleteGoodsBatch(data::AccountSetRef conn, const QStringList& codes);
 // "商品编码：" + each refused code followed by "," + " 已经在出入库单据中使用，不能删除。"
 QString goodsRefusedMessage(const QStringList& refusedCodes);
 
 // The batch commands of "批量操作", each one transaction over `codes`
 // (MarkedRows: codes bound in an IN list; AllRows: one statement per code,
 // in order). An empty list changes nothing. Return the rows changed.
-int setGoodsInUse(db::Connection& conn, const QStringList& codes, bool inUse, BatchScope scope);
-int setGoodsHigh(db::Connection& conn, const QStringList& codes, Money high, BatchScope scope);
-int setGoodsLow(db::Connection& conn, const QStringList& codes, Money low, BatchScope scope);
-int setGoodsClass(db::Connection& conn, const QStringList& codes, std::int64_t classId,
+int setGoodsInUse(data::AccountSetRef conn, const QStringList& codes, bool inUse, BatchScope scope);
+int setGoodsHigh(data::AccountSetRef conn, const QStringList& codes, Money high, BatchScope scope);
+int setGoodsLow(data::AccountSetRef conn, const QStringList& codes, Money low, BatchScope scope);
+int setGoodsClass(data::AccountSetRef conn, const QStringList& codes, std::int64_t classId,
                   BatchScope scope);
 
 // "生成拼音简码": IMCODE = goodsShortCode(SPNAME) for each code, one
 // statement per code in one transaction. Returns the rows changed.
-int generateGoodsShortCodes(db::Connection& conn, const QStringList& codes);
+int generateGoodsShortCodes(data::AccountSetRef conn, const QStringList& codes);
 // The same for every goods item.
-int generateAllGoodsShortCodes(db::Connection& conn);
+int generateAllGoodsShortCodes(data::AccountSetRef conn);
 
 // ---- the goods page ----
 

@@ -32,7 +32,7 @@ data::QueryCondition goodsChooserSearch(const QString& text) {
   return c;
 }
 
-std::vector<Goods> searchGoodsForChooser(db::Connection& conn, const QString& text) {
+std::vector<Goods> searchGoodsForChooser(data::AccountSetRef conn, const QString& text) {
   const data::QueryText q = data::buildQuery(kGoodsChooserQuery, goodsChooserSearch(text));
   return detail::readOnly(conn, [&](db::Transaction& tx) {
     db::Statement st = tx.prepare(q.sql);
@@ -51,7 +51,7 @@ ChooserPriceColumns goodsChooserPriceColumns(const QString& billType) {
   return {};
 }
 
-std::optional<Money> goodsStockIn(db::Connection& conn, const QString& warehouse,
+std::optional<Money> goodsStockIn(data::AccountSetRef conn, const QString& warehouse,
                                   const QString& code) {
   return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<Money> {
     db::Statement st =

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/common/Money.h"
+#include "engine/data/AccountSetRef.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/db/Database.h"
 #include "engine/masterdata/ClassTrees.h"
@@ -37,7 +38,7 @@ data::QueryCondition goodsChooserSearch(const QString& text);
 // The search run through the engine, for callers without a model (a bill's
 // barcode scan, tools, the benchmark): the goods offered for the text, in
 // the database's order.
-std::vector<Goods> searchGoodsForChooser(db::Connection& conn, const QString& text);
+std::vector<Goods> searchGoodsForChooser(data::AccountSetRef conn, const QString& text);
 
 // Which price column the chooser shows for a bill type: "预设入库价" for
 // JH, RK, PD, DB, SC, LT, TH and LR; "预设出库价" for XS, CK and XT; neither
@@ -50,7 +51,7 @@ ChooserPriceColumns goodsChooserPriceColumns(const QString& billType);
 
 // The quantity of the goods item in the warehouse (STOCKINFO.SPQTY), or
 // nullopt without a stock row (the chooser shows "0").
-std::optional<Money> goodsStockIn(db::Connection& conn, const QString& warehouse,
+std::optional<Money> goodsStockIn(data::AccountSetRef conn, const QString& warehouse,
                                   const QString& code);
 
 inline const QString kGoodsChooserHint =

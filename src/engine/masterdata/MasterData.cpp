@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/common/NumberFormats.h"
+
 namespace qm::masterdata {
 
 MasterDataError::MasterDataError(const QString& message)
@@ -15,20 +17,7 @@ QString stampNow(const SaveContext& ctx) {
   return stampText(ctx.now.isValid() ? ctx.now : QDateTime::currentDateTime());
 }
 
-int formatDecimals(const QString& format) {
-  const QString first = format.section(QLatin1Char(';'), 0, 0);
-  const int dot = first.indexOf(QLatin1Char('.'));
-  if (dot < 0) return 0;
-  int n = 0;
-  for (int i = dot + 1; i < first.size(); ++i) {
-    const QChar c = first.at(i);
-    if (c == QLatin1Char('0') || c == QLatin1Char('#'))
-      ++n;
-    else
-      break;
-  }
-  return std::min(n, Money::kDecimals);
-}
+int formatDecimals(const QString& format) { return qm::formatDecimals(format); }
 
 Money roundToFormat(Money value, const QString& format) {
   return value.rounded(formatDecimals(format));

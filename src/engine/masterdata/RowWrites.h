@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/db/Database.h"
+#include "engine/db/ReadOnly.h"
 #include "engine/masterdata/CodeCascade.h"
 #include "engine/masterdata/MasterData.h"
 
@@ -40,10 +41,7 @@ QString trimmed(const db::Statement& st, const char* column);
 // Runs `work` in a read-only transaction of its own.
 template <class F>
 auto readOnly(db::Connection& conn, F&& work) {
-  db::TxOptions o = conn.defaultTxOptions();
-  o.readOnly = true;
-  db::Transaction tx(conn, o);
-  return work(tx);
+  return db::inReadOnlyTransaction(conn, std::forward<F>(work));
 }
 
 }  // namespace qm::masterdata::detail

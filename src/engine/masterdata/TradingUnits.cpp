@@ -43,7 +43,7 @@ const QString kOffered = QStringLiteral(" WHERE CUSSTATE=TRUE ");
 
 }  // namespace
 
-std::optional<TradingUnit> loadTradingUnit(db::Connection& conn, const QString& code) {
+std::optional<TradingUnit> loadTradingUnit(data::AccountSetRef conn, const QString& code) {
   return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<TradingUnit> {
     db::Statement st = tx.prepare(QStringLiteral("SELECT * FROM ZLCUSTOM WHERE CUSCODE = ?"));
     st.bind(0, code).execute();
@@ -59,7 +59,7 @@ QString nextTradingUnitCode(data::Tdm& dm, QString* failureMessage) {
   return r.code;
 }
 
-std::optional<InputProblem> checkTradingUnit(db::Connection& conn, const TradingUnit& u,
+std::optional<InputProblem> checkTradingUnit(data::AccountSetRef conn, const TradingUnit& u,
                                              EditMode mode, bool autoCode) {
   if (!autoCode && u.code.trimmed().isEmpty())
     return InputProblem{kTradingUnitCodeEmpty, QStringLiteral("CUSCODE")};
@@ -74,7 +74,7 @@ std::optional<InputProblem> checkTradingUnit(db::Connection& conn, const Trading
   return std::nullopt;
 }
 
-QString insertTradingUnit(db::Connection& conn, const TradingUnit& u, const SaveContext& ctx,
+QString insertTradingUnit(data::AccountSetRef conn, const TradingUnit& u, const SaveContext& ctx,
                           bool autoCode) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     QString code = u.code.trimmed();
@@ -114,7 +114,7 @@ QString insertTradingUnit(db::Connection& conn, const TradingUnit& u, const Save
   });
 }
 
-bool updateTradingUnit(db::Connection& conn, const TradingUnit& u, const SaveContext& ctx) {
+bool updateTradingUnit(data::AccountSetRef conn, const TradingUnit& u, const SaveContext& ctx) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return tx.exec(
                QStringLiteral(
@@ -129,31 +129,31 @@ bool updateTradingUnit(db::Connection& conn, const TradingUnit& u, const SaveCon
   });
 }
 
-CodeChangeOutcome changeTradingUnitCode(db::Connection& conn, const QString& oldCode,
+CodeChangeOutcome changeTradingUnitCode(data::AccountSetRef conn, const QString& oldCode,
                                         const QString& newCode) {
   return changeCode(conn, CodeKind::TradingUnit, oldCode, newCode);
 }
 
-bool isTradingUnitInUse(db::Connection& conn, const QString& code) {
+bool isTradingUnitInUse(data::AccountSetRef conn, const QString& code) {
   return findUse(conn, CodeKind::TradingUnit, code).has_value();
 }
 
-DeleteOutcome deleteTradingUnit(db::Connection& conn, const QString& code) {
+DeleteOutcome deleteTradingUnit(data::AccountSetRef conn, const QString& code) {
   return detail::deleteUnlessInUse(conn, CodeKind::TradingUnit, code);
 }
 
-BatchDeleteResult deleteTradingUnitBatch(db::Connection& conn, const QStringList& codes) {
+BatchDeleteResult deleteTradingUnitBatch(data::AccountSetRef conn, const QStringList& codes) {
   return detail::deleteUnlessInUse(conn, CodeKind::TradingUnit, codes);
 }
 
-int generateTradingUnitShortCodes(db::Connection& conn, const QStringList& codes) {
+int generateTradingUnitShortCodes(data::AccountSetRef conn, const QStringList& codes) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return detail::writeShortCodes(tx, QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"),
                                    QStringLiteral("CUSNAME"), codes, false);
   });
 }
 
-int generateAllTradingUnitShortCodes(db::Connection& conn) {
+int generateAllTradingUnitShortCodes(data::AccountSetRef conn) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return detail::writeShortCodes(tx, QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"),
                                    QStringLiteral("CUSNAME"), {}, true);
@@ -202,7 +202,8 @@ data::QueryCondition tradingUnitChooserSearch(const QString& text) {
   return c;
 }
 
-std::vector<TradingUnit> searchTradingUnitsForChooser(db::Connection& conn, const QString& text) {
+std::vector<TradingUnit> searchTradingUnitsForChooser(data::AccountSetRef conn,
+                                                      const QString& text) {
   const data::QueryText q =
       data::buildQuery(kTradingUnitChooserQuery, tradingUnitChooserSearch(text));
   return detail::readOnly(conn, [&](db::Transaction& tx) {

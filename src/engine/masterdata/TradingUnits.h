@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/common/Money.h"
+#include "engine/data/AccountSetRef.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/db/Database.h"
 #include "engine/masterdata/ClassTrees.h"
@@ -45,7 +46,7 @@ struct TradingUnit {
   QString inputDate, lastDate, operMan;  // read only
 };
 
-std::optional<TradingUnit> loadTradingUnit(db::Connection& conn, const QString& code);
+std::optional<TradingUnit> loadTradingUnit(data::AccountSetRef conn, const QString& code);
 
 // The next automatic unit code ("K" and five digits) through GetAutoCode.
 QString nextTradingUnitCode(data::Tdm& dm, QString* failureMessage = nullptr);
@@ -54,29 +55,29 @@ QString nextTradingUnitCode(data::Tdm& dm, QString* failureMessage = nullptr);
 // name "名称不能为空。" (CUSNAME), no class "所属分类不能为空。" (CLASSID),
 // new only (and not autoCode): the code exists "系统已存在相同的编码，请重新录入。"
 // (CUSCODE, selected). No test on names.
-std::optional<InputProblem> checkTradingUnit(db::Connection& conn, const TradingUnit& u,
+std::optional<InputProblem> checkTradingUnit(data::AccountSetRef conn, const TradingUnit& u,
                                              EditMode mode, bool autoCode = false);
 
 // Inserts the unit with both advance balances 0 and returns the code used
 // (a fresh "K" code in the same transaction when `autoCode`). Throws
 // MasterDataError / db::DbError as insertGoods.
-QString insertTradingUnit(db::Connection& conn, const TradingUnit& u, const SaveContext& ctx,
+QString insertTradingUnit(data::AccountSetRef conn, const TradingUnit& u, const SaveContext& ctx,
                           bool autoCode = false);
 // Saves every column of u.code except INPUTDATE, YSMONEY and YFMONEY. False
 // when the unit no longer exists. Nothing outside ZLCUSTOM changes.
-bool updateTradingUnit(db::Connection& conn, const TradingUnit& u, const SaveContext& ctx);
+bool updateTradingUnit(data::AccountSetRef conn, const TradingUnit& u, const SaveContext& ctx);
 
 // "修改编码" over BUSBILL, RKBILL, INITMONEY, YSYFMONEY, SKFKBILL and ZLCUSTOM.
-CodeChangeOutcome changeTradingUnitCode(db::Connection& conn, const QString& oldCode,
+CodeChangeOutcome changeTradingUnitCode(data::AccountSetRef conn, const QString& oldCode,
                                         const QString& newCode);
 
-bool isTradingUnitInUse(db::Connection& conn, const QString& code);
-DeleteOutcome deleteTradingUnit(db::Connection& conn, const QString& code);
-BatchDeleteResult deleteTradingUnitBatch(db::Connection& conn, const QStringList& codes);
+bool isTradingUnitInUse(data::AccountSetRef conn, const QString& code);
+DeleteOutcome deleteTradingUnit(data::AccountSetRef conn, const QString& code);
+BatchDeleteResult deleteTradingUnitBatch(data::AccountSetRef conn, const QStringList& codes);
 
 // "生成拼音简码" for the given codes / for every unit; one transaction.
-int generateTradingUnitShortCodes(db::Connection& conn, const QStringList& codes);
-int generateAllTradingUnitShortCodes(db::Connection& conn);
+int generateTradingUnitShortCodes(data::AccountSetRef conn, const QStringList& codes);
+int generateAllTradingUnitShortCodes(data::AccountSetRef conn);
 
 // The list page (named query "fdZlCustom").
 const std::vector<SearchField>& tradingUnitSearchFields();
@@ -90,7 +91,8 @@ data::QueryCondition tradingUnitSearchCondition(const QString& column, const QSt
 inline const QString kTradingUnitChooserQuery = QStringLiteral("fdSelectCustom");
 data::QueryCondition tradingUnitChooserCondition(const ClassTree& tree, std::int64_t classId = 0);
 data::QueryCondition tradingUnitChooserSearch(const QString& text);
-std::vector<TradingUnit> searchTradingUnitsForChooser(db::Connection& conn, const QString& text);
+std::vector<TradingUnit> searchTradingUnitsForChooser(data::AccountSetRef conn,
+                                                      const QString& text);
 
 inline const QString kTradingUnitCodeEmpty = QStringLiteral("编码不能为空。");
 inline const QString kTradingUnitNameEmpty = QStringLiteral("名称不能为空。");

@@ -23,7 +23,7 @@ Warehouse warehouseFromRow(const db::Statement& st) {
 }
 }  // namespace
 
-std::optional<Warehouse> loadWarehouse(db::Connection& conn, const QString& name) {
+std::optional<Warehouse> loadWarehouse(data::AccountSetRef conn, const QString& name) {
   return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<Warehouse> {
     db::Statement st = tx.prepare(QStringLiteral("SELECT * FROM ZLCKINFO WHERE CKNAME = ?"));
     st.bind(0, name).execute();
@@ -32,7 +32,7 @@ std::optional<Warehouse> loadWarehouse(db::Connection& conn, const QString& name
   });
 }
 
-std::optional<InputProblem> checkWarehouse(db::Connection& conn, const Warehouse& w,
+std::optional<InputProblem> checkWarehouse(data::AccountSetRef conn, const Warehouse& w,
                                            EditMode mode) {
   if (w.name.trimmed().isEmpty())
     return InputProblem{kWarehouseNameEmpty, QStringLiteral("CKNAME")};
@@ -46,7 +46,7 @@ std::optional<InputProblem> checkWarehouse(db::Connection& conn, const Warehouse
   return std::nullopt;
 }
 
-void insertWarehouse(db::Connection& conn, const Warehouse& w, const SaveContext& ctx) {
+void insertWarehouse(data::AccountSetRef conn, const Warehouse& w, const SaveContext& ctx) {
   db::inTransaction(conn, [&](db::Transaction& tx) {
     const QString now = stampNow(ctx);
     tx.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKMAN, CKPHONE, CKNOTE, CKSTATE, "
@@ -56,7 +56,7 @@ void insertWarehouse(db::Connection& conn, const Warehouse& w, const SaveContext
   });
 }
 
-bool updateWarehouse(db::Connection& conn, const Warehouse& w, const SaveContext& ctx) {
+bool updateWarehouse(data::AccountSetRef conn, const Warehouse& w, const SaveContext& ctx) {
   return db::inTransaction(conn, [&](db::Transaction& tx) {
     return tx.exec(QStringLiteral("UPDATE ZLCKINFO SET ADDR = ?, CKMAN = ?, CKPHONE = ?, "
                                   "CKNOTE = ?, CKSTATE = ?, OPERMAN = ?, LASTDATE = ? "
@@ -66,16 +66,16 @@ bool updateWarehouse(db::Connection& conn, const Warehouse& w, const SaveContext
   });
 }
 
-CodeChangeOutcome renameWarehouse(db::Connection& conn, const QString& oldName,
+CodeChangeOutcome renameWarehouse(data::AccountSetRef conn, const QString& oldName,
                                   const QString& newName) {
   return changeCode(conn, CodeKind::Warehouse, oldName, newName);
 }
 
-bool isWarehouseInUse(db::Connection& conn, const QString& name) {
+bool isWarehouseInUse(data::AccountSetRef conn, const QString& name) {
   return findUse(conn, CodeKind::Warehouse, name).has_value();
 }
 
-DeleteOutcome deleteWarehouse(db::Connection& conn, const QString& name) {
+DeleteOutcome deleteWarehouse(data::AccountSetRef conn, const QString& name) {
   return detail::deleteUnlessInUse(conn, CodeKind::Warehouse, name);
 }
 
@@ -90,7 +90,7 @@ bool isDefaultWarehouse(const data::Tdm& dm, const QString& name) {
 QString defaultWarehouse(data::Tdm& dm) { return dm.GetDefaultCK(); }
 
 namespace {
-QStringList names(db::Connection& conn, const QString& sql) {
+QStringList names(data::AccountSetRef conn, const QString& sql) {
   return detail::readOnly(conn, [&](db::Transaction& tx) {
     db::Statement st = tx.prepare(sql);
     st.execute();
@@ -101,7 +101,7 @@ QStringList names(db::Connection& conn, const QString& sql) {
 }
 }  // namespace
 
-QStringList warehouseNamesForChoice(db::Connection& conn, const QString& text) {
+QStringList warehouseNamesForChoice(data::AccountSetRef conn, const QString& text) {
   const QStringList all =
       names(conn, QStringLiteral("SELECT CKNAME FROM ZLCKINFO WHERE CKSTATE = TRUE"));
   const QString key = text.trimmed();
@@ -114,7 +114,7 @@ QStringList warehouseNamesForChoice(db::Connection& conn, const QString& text) {
   return out;
 }
 
-QStringList allWarehouseNames(db::Connection& conn) {
+QStringList allWarehouseNames(data::AccountSetRef conn) {
   return names(conn, QStringLiteral("SELECT CKNAME FROM ZLCKINFO"));
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "engine/data/AccountSetRef.h"
 #include "engine/db/Database.h"
 #include "engine/masterdata/CodeCascade.h"
 #include "engine/masterdata/MasterData.h"
@@ -29,30 +30,31 @@ struct Warehouse {
   QString inputDate, lastDate, operMan;  // read only
 };
 
-std::optional<Warehouse> loadWarehouse(db::Connection& conn, const QString& name);
+std::optional<Warehouse> loadWarehouse(data::AccountSetRef conn, const QString& name);
 
 // The dialog's checks in order: empty name "仓库名称不能为空。" (CKNAME),
 // empty keeper "仓管员不能为空。" (CKMAN), new only: the name exists
 // "已存在该仓库名称，请重新输入一个。" (CKNAME, selected). The state drop-down
 // belongs to the dialog ("请选择使用状态。").
-std::optional<InputProblem> checkWarehouse(db::Connection& conn, const Warehouse& w, EditMode mode);
+std::optional<InputProblem> checkWarehouse(data::AccountSetRef conn, const Warehouse& w,
+                                           EditMode mode);
 
 // Inserts the warehouse (texts trimmed). Throws db::DbError (a duplicate
 // name: isUniqueViolation()).
-void insertWarehouse(db::Connection& conn, const Warehouse& w, const SaveContext& ctx);
+void insertWarehouse(data::AccountSetRef conn, const Warehouse& w, const SaveContext& ctx);
 // Saves every column of w.name except INPUTDATE. False when it no longer
 // exists.
-bool updateWarehouse(db::Connection& conn, const Warehouse& w, const SaveContext& ctx);
+bool updateWarehouse(data::AccountSetRef conn, const Warehouse& w, const SaveContext& ctx);
 
 // "修改名称": renames the warehouse in BUSBILL, RKBILL, PDBILL, DBBILL (INCK
 // and OUTCK), STOCKINFO and ZLCKINFO in one transaction. The configured
 // default warehouse keeps its old name.
-CodeChangeOutcome renameWarehouse(db::Connection& conn, const QString& oldName,
+CodeChangeOutcome renameWarehouse(data::AccountSetRef conn, const QString& oldName,
                                   const QString& newName);
 
 // In use when a bill, a transfer (either side) or a stock row names it.
-bool isWarehouseInUse(db::Connection& conn, const QString& name);
-DeleteOutcome deleteWarehouse(db::Connection& conn, const QString& name);
+bool isWarehouseInUse(data::AccountSetRef conn, const QString& name);
+DeleteOutcome deleteWarehouse(data::AccountSetRef conn, const QString& name);
 
 // "设为默认仓库": stores the trimmed name as DefaultCK in SysSet.ini and in
 // the run's settings.
@@ -65,9 +67,9 @@ QString defaultWarehouse(data::Tdm& dm);
 // ("SELECT CKName FROM ZlCKInfo where CKState=true"); with a text, only
 // those whose name contains it or whose pinyin initials start with it
 // (letters compared without regard to case).
-QStringList warehouseNamesForChoice(db::Connection& conn, const QString& text = {});
+QStringList warehouseNamesForChoice(data::AccountSetRef conn, const QString& text = {});
 // Every warehouse name (report filters).
-QStringList allWarehouseNames(db::Connection& conn);
+QStringList allWarehouseNames(data::AccountSetRef conn);
 
 inline const QString kWarehouseNameEmpty = QStringLiteral("仓库名称不能为空。");
 inline const QString kWarehouseKeeperEmpty = QStringLiteral("仓管员不能为空。");

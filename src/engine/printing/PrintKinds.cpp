@@ -87,6 +87,20 @@ std::optional<TBillType> printKindFromName(const QString& text) {
   return std::nullopt;
 }
 
+std::optional<TBillType> printKindOfPage(const QString& pageClass) {
+  static const std::pair<const char*, TBillType> pages[] = {
+      {"TfrmDaySale", T::btDaySale},         {"TfrmMonthSale", T::btMonthSale},
+      {"TfrmYearSale", T::btYearSale},       {"TfrmEmpSum", T::btEmpSum},
+      {"TfrmKhSum", T::btKhSum},             {"TfrmBillLR", T::btBillLRSum},
+      {"TfrmSPLR", T::btSpLRSum},            {"TfrmViewStock", T::btViewStock},
+      {"TfrmInOutDetail", T::btInOutDetail}, {"TfrmInOutDetailByUnit", T::btInOutDetailByUnit},
+      {"TfrmCountNoGet", T::btNotGetMoney},  {"TfrmCountNotPay", T::btNotPayMoney},
+  };
+  for (const auto& [page, type] : pages)
+    if (pageClass.compare(QLatin1String(page), Qt::CaseInsensitive) == 0) return type;
+  return std::nullopt;
+}
+
 std::optional<TBillType> printKindOfBillCode(const QString& billCode) {
   const QString c = billCode.trimmed().toUpper();
   for (const PrintKindInfo& k : table()) {

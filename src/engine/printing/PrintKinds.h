@@ -73,6 +73,9 @@ std::optional<TBillType> printKindFromName(const QString& text);
 // The print kind of a bill code by its prefix ("XS.2024…" → btSXCH, "SK." →
 // btSXSK); nullopt for a code of no printed bill kind.
 std::optional<TBillType> printKindOfBillCode(const QString& billCode);
+// The print kind of a report page by its class ("TfrmViewStock" →
+// btViewStock); nullopt for a page that prints no report.
+std::optional<TBillType> printKindOfPage(const QString& pageClass);
 inline QString printKindName(TBillType t) { return QString::fromLatin1(printKindInfo(t).name); }
 
 }  // namespace qm::printing

@@ -1,16 +1,11 @@
 #include "engine/printing/ReportStore.h"
 
+#include "engine/db/ReadOnly.h"
 #include "engine/printing/PrintData.h"
 
 namespace qm::printing {
 
 namespace {
-
-db::TxOptions readOnly(db::Connection& conn) {
-  db::TxOptions o = conn.defaultTxOptions();
-  o.readOnly = true;
-  return o;
-}
 
 int execOne(db::Connection& conn, const QString& sql, const std::vector<db::Value>& params) {
   db::Transaction tx(conn);
@@ -22,11 +17,11 @@ int execOne(db::Connection& conn, const QString& sql, const std::vector<db::Valu
 }  // namespace
 
 std::vector<ReportEntry> listReports(db::Connection& conn, TBillType type, bool withHidden) {
-  db::Transaction tx(conn, readOnly(conn));
-  db::Statement st = tx.prepare(
-      QStringLiteral("SELECT REPORTNAME, ORDERNO, ISVISIBLE, TYPE FROM REPORTS WHERE ") +
-      (withHidden ? QStringLiteral(" 1=1 ") : QStringLiteral(" ISVISIBLE=TRUE ")) +
-      QStringLiteral(" AND TYPE=? ORDER BY ORDERNO ASC, REPORTNAME ASC"));
+  db::Transaction tx(conn, db::readOnlyOptions(conn));
+  db::Statement st =
+      tx.prepare(QStringLiteral("SELECT REPORTNAME, ORDERNO, ISVISIBLE, TYPE FROM REPORTS WHERE ") +
+                 (withHidden ? QStringLiteral(" 1=1 ") : QStringLiteral(" ISVISIBLE=TRUE ")) +
+                 QStringLiteral(" AND TYPE=? ORDER BY ORDERNO ASC, REPORTNAME ASC"));
   st.bind(0, std::int64_t(type)).execute();
   std::vector<ReportEntry> out;
   while (st.next()) {
@@ -42,7 +37,7 @@ std::vector<ReportEntry> listReports(db::Connection& conn, TBillType type, bool 
 }
 
 std::optional<QByteArray> loadReportObject(db::Connection& conn, const QString& name) {
-  db::Transaction tx(conn, readOnly(conn));
+  db::Transaction tx(conn, db::readOnlyOptions(conn));
   db::Statement st = tx.prepare(QStringLiteral("SELECT REPORTOBJ FROM REPORTS WHERE REPORTNAME=?"));
   st.bind(0, name).execute();
   std::optional<QByteArray> out;
@@ -57,9 +52,10 @@ bool saveReportObject(db::Connection& conn, const QString& name, const QByteArra
 }
 
 bool reportNameExists(db::Connection& conn, const QString& name) {
-  db::Transaction tx(conn, readOnly(conn));
-  const db::Value v = tx.scalar(
-      QStringLiteral("SELECT FIRST 1 REPORTNAME FROM REPORTS WHERE REPORTNAME=?"), {name.trimmed()});
+  db::Transaction tx(conn, db::readOnlyOptions(conn));
+  const db::Value v =
+      tx.scalar(QStringLiteral("SELECT FIRST 1 REPORTNAME FROM REPORTS WHERE REPORTNAME=?"),
+                {name.trimmed()});
   tx.commit();
   return !std::holds_alternative<std::monostate>(v);
 }

@@ -8,10 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/Messages.h"
 #include "engine/data/BillRefs.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/DataGrid.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -108,11 +108,11 @@ QAction* TfrmBaseDataManager::popupAction(const QString& buttonName) const {
 }
 
 bool TfrmBaseDataManager::CheckSXSKBill(const QString& sBillCode) {
-  return data::billHasMoneyLines(dm().fdCon(), sBillCode);
+  return data::billHasMoneyLines(dm(), sBillCode);
 }
 
 bool TfrmBaseDataManager::CheckJHFKBill(const QString& sBillCode) {
-  return data::billHasMoneyLines(dm().fdCon(), sBillCode);
+  return data::billHasMoneyLines(dm(), sBillCode);
 }
 
 // ---- with the search panel and the detail grid ----

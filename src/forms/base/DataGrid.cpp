@@ -6,17 +6,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QSortFilterProxyModel>
-#include <QStyleOptionButton>
-#include <QTimer>
 #include <algorithm>
 
-#include "ui/Messages.h"
 #include "engine/data/GridFooters.h"
-#include "engine/data/ListTotals.h"
 #include "engine/data/Tdm.h"
+#include "forms/base/CheckColumn.h"
+#include "forms/base/GridFooter.h"
 #include "forms/base/GridSupport.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -24,15 +22,8 @@ namespace {
 constexpr int kRowHeight = 22;
 constexpr int kTitleHeight = 20;
 constexpr int kFooterHeight = 22;
-constexpr int kCheckWidth = 26;
 
 QString key(const QString& field) { return field.trimmed().toUpper(); }
-
-Money asMoney(const db::Value& v) {
-  if (const auto* m = std::get_if<Money>(&v)) return *m;
-  if (const auto* i = std::get_if<std::int64_t>(&v)) return Money::fromInt(*i);
-  return Money();
-}
 
 // Orders two cells of one column: empty first, then by value.
 int compareValues(const db::Value& a, const db::Value& b) {
@@ -97,105 +88,18 @@ class DataGridSortModel : public QSortFilterProxyModel {
   DataGrid* grid_;
 };
 
-// ---- the check column of the multi-selection (the vertical header) ----
-
-class DataGridCheckHeader : public QHeaderView {
- public:
-  explicit DataGridCheckHeader(DataGrid* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid) {
-    setSectionResizeMode(QHeaderView::Fixed);
-    setDefaultSectionSize(kRowHeight);
-    setMinimumSectionSize(kRowHeight);
-    setSectionsClickable(false);
-    setHighlightSections(false);
-    setFixedWidth(kCheckWidth);
-  }
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    painter->save();
-    painter->fillRect(rect, palette().button());
-    painter->setPen(palette().mid().color());
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    QStyleOptionButton box;
-    box.rect = QRect(0, 0, 13, 13);
-    box.rect.moveCenter(rect.center());
-    box.state = QStyle::State_Enabled;
-    const int source = grid_->sourceRowAt(logicalIndex);
-    box.state |= grid_->isRowChecked(source) ? QStyle::State_On : QStyle::State_Off;
-    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
-    painter->restore();
-  }
-
-  void mousePressEvent(QMouseEvent* e) override {
-    const int row = logicalIndexAt(e->position().toPoint());
-    if (row < 0) return;
-    const int source = grid_->sourceRowAt(row);
-    grid_->setRowChecked(source, !grid_->isRowChecked(source));
-  }
-
- private:
-  DataGrid* grid_;
-};
-
-// ---- the footer row ----
-
-class DataGridFooter : public QWidget {
- public:
-  explicit DataGridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {
-    setObjectName(QStringLiteral("gridFooter"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
-    p.setPen(QColor(0xC8, 0xC8, 0xC8));
-    p.drawLine(rect().topLeft(), rect().topRight());
-    const QHeaderView* h = grid_->horizontalHeader();
-    const int offset = grid_->verticalHeader()->isVisible() ? grid_->verticalHeader()->width() : 0;
-    const QueryModel* m = grid_->model_;
-    if (grid_->engineTotalsPending()) {
-      // The rows are painted first; the engine's totals follow at once.
-      if (!scheduled_) {
-        scheduled_ = true;
-        QTimer::singleShot(0, this, [this] {
-          scheduled_ = false;
-          grid_->computeFooter();
-          update();
-        });
-      }
-      return;
-    }
-    for (int col = 0; col < m->columnCount(); ++col) {
-      if (h->isSectionHidden(col)) continue;
-      const QRect cell(offset + h->sectionViewportPosition(col), 0, h->sectionSize(col), height());
-      if (cell.right() < offset || cell.left() > width()) continue;
-      p.setPen(QColor(0xD8, 0xD8, 0xD8));
-      p.drawLine(cell.topRight(), cell.bottomRight());
-      const QString text = grid_->footerText(m->fieldName(col));
-      if (text.isEmpty()) continue;
-      p.setPen(palette().text().color());
-      p.setClipRect(cell.adjusted(offset > cell.left() ? offset - cell.left() : 0, 0, 0, 0));
-      p.drawText(cell.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
-      p.setClipping(false);
-    }
-  }
-
- private:
-  DataGrid* grid_;
-  bool scheduled_ = false;
-};
-
 // ---- the grid ----
 
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent),
       model_(new QueryModel(this)),
       proxy_(new DataGridSortModel(this)),
-      footer_(new DataGridFooter(this)) {
+      footer_(new GridFooter(this)),
+      checks_(new CheckColumn(
+          this, [this](int viewRow) { return sourceRowAt(viewRow); },
+          [this] { return model_->rowCount(); })) {
   proxy_->setSourceModel(model_);
-  setVerticalHeader(new DataGridCheckHeader(this));
+  setVerticalHeader(checks_);
   setModel(proxy_);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -221,7 +125,7 @@ DataGrid::DataGrid(QWidget* parent)
   if (auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
     disconnect(corner, nullptr, this, nullptr);
     connect(corner, &QAbstractButton::clicked, this,
-            [this] { setAllChecked(checked_.size() < model_->rowCount()); });
+            [this] { setAllChecked(checks_->checkedCount() < model_->rowCount()); });
   }
 
   connect(h, &QHeaderView::sectionClicked, this, [this](int col) { sortByTitle(col); });
@@ -230,6 +134,7 @@ DataGrid::DataGrid(QWidget* parent)
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beforeReset(); });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { afterReset(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { invalidateFooter(); });
+  connect(checks_, &CheckColumn::checkedRowsChanged, this, &DataGrid::checkedRowsChanged);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             emit currentRowChanged(current.isValid() ? proxy_->mapToSource(current).row() : -1);
@@ -256,15 +161,25 @@ void DataGrid::open(data::Tdm& dm, const QString& datasetName,
 }
 
 void DataGrid::open(data::Tdm& dm, const data::QueryText& query) {
-  dm_ = &dm;
   query_ = query;
-  engineTotals_.reset();
-  engineFailed_ = false;
-  checked_.clear();
+  openRows(dm, dm.openQuery(query));
+}
+
+void DataGrid::open(data::Tdm& dm, std::unique_ptr<data::RowSource> rows) {
+  datasetName_.clear();
+  condition_ = {};
+  query_.reset();
+  openRows(dm, std::move(rows));
+}
+
+void DataGrid::openRows(data::Tdm& dm, std::unique_ptr<data::RowSource> rows) {
+  dm_ = &dm;
+  footer_->newList();
+  checks_->reset();
   sortColumn_ = -1;
   proxy_->sort(-1);
   horizontalHeader()->setSortIndicatorShown(false);
-  model_->open(dm.openQuery(query), dm.fetchPolicy(), DisplayFormats::of(dm.settings()));
+  model_->open(std::move(rows), dm.fetchPolicy(), DisplayFormats::of(dm.settings()));
   afterOpen();
 }
 
@@ -277,8 +192,8 @@ void DataGrid::reload() {
 }
 
 void DataGrid::close() {
-  engineTotals_.reset();
-  checked_.clear();
+  footer_->newList();
+  checks_->reset();
   model_->close();
   emit currentRowChanged(-1);
 }
@@ -408,7 +323,7 @@ QString DataGrid::text(int sourceRow, const QString& fieldName) const {
 }
 
 Money DataGrid::money(int sourceRow, const QString& fieldName) const {
-  return asMoney(value(sourceRow, fieldName));
+  return cellMoney(value(sourceRow, fieldName));
 }
 
 bool DataGrid::boolean(int sourceRow, const QString& fieldName) const {
@@ -434,11 +349,12 @@ Money DataGrid::currentMoney(const QString& fieldName) const {
 
 void DataGrid::setColumns(const std::vector<GridColumnSpec>& columns) {
   specs_ = columns;
-  footerFields_.clear();
+  QStringList sums;
   for (const GridColumnSpec& s : specs_) {
-    if (s.sum) footerFields_ << key(s.field);
+    if (s.sum) sums << s.field;
     if (s.format) formats_.insert(key(s.field), *s.format);
   }
+  footer_->setFields(sums);
   for (auto it = formats_.cbegin(); it != formats_.cend(); ++it)
     model_->setColumnFormat(model_->columnOf(it.key()), it.value());
   savedHeader_.clear();
@@ -531,17 +447,15 @@ bool DataGrid::saveLayout() const {
 // ---- footer ----
 
 void DataGrid::setFooterSum(const QString& fieldName, bool on) {
-  const QString k = key(fieldName);
-  footerFields_.removeAll(k);
-  if (on) footerFields_ << k;
-  engineTotals_.reset();
+  if (on)
+    footer_->addField(fieldName);
+  else
+    footer_->removeField(fieldName);
   invalidateFooter();
 }
 
 void DataGrid::setFooterSums(const QStringList& fieldNames) {
-  footerFields_.clear();
-  for (const QString& f : fieldNames) footerFields_ << key(f);
-  engineTotals_.reset();
+  footer_->setFields(fieldNames);
   invalidateFooter();
 }
 
@@ -561,84 +475,22 @@ void DataGrid::setFooterSumTitles(const QString& titles) {
 
 void DataGrid::clearFooterSums() { setFooterSums({}); }
 
-QStringList DataGrid::footerFields() const { return footerFields_; }
+QStringList DataGrid::footerFields() const { return footer_->fields(); }
 
 void DataGrid::invalidateFooter() {
-  footerValid_ = false;
-  const bool show = !footerFields_.isEmpty();
+  footer_->invalidate();
+  const bool show = !footer_->fields().isEmpty();
   if (footer_->isVisible() != show) {
     footer_->setVisible(show);
     updateGeometries();
   }
-  footer_->update();
 }
 
-bool DataGrid::engineTotalsPending() const {
-  return !footerValid_ && !footerFields_.isEmpty() && model_->isOpen() && model_->canFetchMore() &&
-         dm_ && query_ && !engineTotals_ && !engineFailed_;
-}
+Money DataGrid::footerSum(const QString& fieldName) const { return footer_->sum(fieldName); }
 
-void DataGrid::computeFooter() const {
-  if (footerValid_) return;
-  footerValid_ = true;
-  footerLoadedOnly_ = false;
-  footerSums_.clear();
-  if (footerFields_.isEmpty() || !model_->isOpen()) return;
-  if (model_->canFetchMore() && dm_ && query_) {
-    // Rows are still to come: the engine sums the whole list once.
-    if (!engineTotals_ && !engineFailed_) {
-      QStringList columns;
-      for (int i = 0; i < model_->columnCount(); ++i) columns << model_->fieldName(i);
-      QStringList present;
-      for (const QString& f : footerFields_)
-        if (columns.contains(f, Qt::CaseInsensitive)) present << f;
-      try {
-        engineTotals_ = data::ListTotals(dm_->fdCon(), *query_, present, columns);
-      } catch (const std::exception&) {
-        engineTotals_ = std::nullopt;
-        engineFailed_ = true;
-      }
-    }
-    if (engineTotals_) {
-      footerSums_ = *engineTotals_;
-      return;
-    }
-    footerLoadedOnly_ = true;
-  }
-  for (const QString& f : footerFields_) {
-    const int col = model_->columnOf(f);
-    if (col < 0) continue;
-    Money sum;
-    for (int r = 0; r < model_->rowCount(); ++r)
-      sum += asMoney(model_->rowValues(r)[static_cast<size_t>(col)]);
-    footerSums_.insert(f, sum);
-  }
-}
+QString DataGrid::footerText(const QString& fieldName) const { return footer_->text(fieldName); }
 
-Money DataGrid::footerSum(const QString& fieldName) const {
-  computeFooter();
-  return footerSums_.value(key(fieldName));
-}
-
-QString DataGrid::footerText(const QString& fieldName) const {
-  const QString k = key(fieldName);
-  if (!footerFields_.contains(k)) return {};
-  computeFooter();
-  if (!footerSums_.contains(k)) return {};
-  const Money sum = footerSums_.value(k);
-  const int col = model_->columnOf(k);
-  data::ColumnFormat kind = model_->columnFormat(col);
-  if (kind == data::ColumnFormat::None) kind = data::ColumnFormat::Money;
-  const QString pattern = dm_ ? DisplayFormats::of(dm_->settings()).of(kind) : QString();
-  return pattern.isEmpty() ? sum.toString() : sum.format(pattern);
-}
-
-bool DataGrid::footerFromLoadedRows() const {
-  computeFooter();
-  return footerLoadedOnly_;
-}
-
-QWidget* DataGrid::footer() const { return footer_; }
+bool DataGrid::footerFromLoadedRows() const { return footer_->fromLoadedRows(); }
 
 // ---- look ----
 
@@ -682,37 +534,21 @@ QColor DataGrid::rowForeground(int sourceRow) const {
 void DataGrid::setMultiSelect(bool on) {
   multiSelect_ = on;
   verticalHeader()->setVisible(on);
-  if (!on) checked_.clear();
+  if (!on) checks_->reset();
   updateGeometries();
   viewport()->update();
   emit checkedRowsChanged();
 }
 
-QList<int> DataGrid::checkedRows() const {
-  QList<int> rows(checked_.cbegin(), checked_.cend());
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
+QList<int> DataGrid::checkedRows() const { return checks_->checkedRows(); }
 
-bool DataGrid::isRowChecked(int sourceRow) const { return checked_.contains(sourceRow); }
+bool DataGrid::isRowChecked(int sourceRow) const { return checks_->isChecked(sourceRow); }
 
 void DataGrid::setRowChecked(int sourceRow, bool checked) {
-  if (sourceRow < 0 || sourceRow >= model_->rowCount()) return;
-  if (checked)
-    checked_.insert(sourceRow);
-  else
-    checked_.remove(sourceRow);
-  verticalHeader()->viewport()->update();
-  emit checkedRowsChanged();
+  checks_->setChecked(sourceRow, checked);
 }
 
-void DataGrid::setAllChecked(bool checked) {
-  checked_.clear();
-  if (checked)
-    for (int r = 0; r < model_->rowCount(); ++r) checked_.insert(r);
-  verticalHeader()->viewport()->update();
-  emit checkedRowsChanged();
-}
+void DataGrid::setAllChecked(bool checked) { checks_->setAllChecked(checked); }
 
 // ---- sorting ----
 
@@ -771,7 +607,7 @@ void DataGrid::resizeEvent(QResizeEvent* event) {
 
 void DataGrid::updateGeometries() {
   QTableView::updateGeometries();
-  const int fh = footerFields_.isEmpty() ? 0 : kFooterHeight;
+  const int fh = footer_->fields().isEmpty() ? 0 : kFooterHeight;
   const QMargins m = viewportMargins();
   if (m.bottom() != fh) setViewportMargins(m.left(), m.top(), m.right(), fh);
   const QRect vg = viewport()->geometry();

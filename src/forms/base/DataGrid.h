@@ -1,6 +1,6 @@
 #pragma once
 // DataGrid: the data grid of the list pages (DBGrid, DBGridMain,
-// DBGridDetail).
+// DBGridDetail) and of the choosers.
 //
 // - Read-only, whole-row selection, one current row; columns can be moved
 //   and resized; row height 22, title row 20; the grid font at the
@@ -11,22 +11,15 @@
 //   click first reads the rest of the list (under the progress window),
 //   then sorts locally. Reopening the list goes back to the query's order.
 // - One footer row under the rows with the sums of the chosen columns
-//   (setFooterSum), exact Money sums shown with the column's display
-//   format. When every row is loaded the footer adds up the loaded rows;
-//   while rows are still to be fetched it asks the engine once for the
-//   totals of the whole list (data::ListTotals), so opening 100,000 rows
-//   never reads them all for the footer; the grid paints its rows first and
-//   the footer right after. Should the engine not manage a
-//   query (a join with duplicate column names), the footer adds the loaded
-//   rows and says so in its tool tip.
+//   (setFooterSum; GridFooter.h tells how the sums are made).
 // - Odd rows shaded (kMasterDataShade on master-data and report grids,
 //   kBillListShade on bill lists; Delphi BGR colour values), even rows
 //   white; rows whose ISSH column is false drawn red where the data has
 //   ISSH (setRedUnaudited); a page hook for further row colours (grey rows
 //   for goods no longer in use).
 // - "暂无数据显示" when the grid has no rows.
-// - Multi-selection mode ("批量选择"): a check column at the left (one check
-//   box per row, the corner box checks or clears all loaded rows); Space
+// - Multi-selection mode ("批量选择"): the check column at the left
+//   (CheckColumn.h; the corner box checks or clears all loaded rows); Space
 //   toggles the current row. checkedRows() are source-model rows.
 // - Column configuration by field name (case-insensitive): setColumns()
 //   gives the columns shown, their order, titles and footer sums; columns
@@ -48,6 +41,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,8 +60,9 @@ class Tdm;
 
 namespace qm::ui {
 
-class DataGridFooter;
+class CheckColumn;
 class DataGridSortModel;
+class GridFooter;
 
 // A Delphi TColor value (0x00BBGGRR) as a QColor.
 QColor colorFromTColor(int tcolor);
@@ -105,6 +100,9 @@ class DataGrid : public QTableView {
   void open(data::Tdm& dm, const QString& datasetName, const data::QueryCondition& condition = {});
   // Opens a query built whole by the engine (reports, line queries).
   void open(data::Tdm& dm, const data::QueryText& query);
+  // Shows rows an engine call opened (the choosers); reload() then does
+  // nothing and the footer adds up the loaded rows.
+  void open(data::Tdm& dm, std::unique_ptr<data::RowSource> rows);
   // Opens again what was opened last, keeping the current row where it can
   // (same row number). Nothing when nothing was opened. Throws db::DbError.
   void reload();
@@ -119,6 +117,10 @@ class DataGrid : public QTableView {
   // failure stops the list where it is (queryModel()->fetchError()).
   void fetchAll();
   const QString& datasetName() const { return datasetName_; }
+  // The data module and the query of the list open (for the footer's
+  // totals); null / nullopt before the first open().
+  data::Tdm* dataModule() const { return dm_; }
+  const std::optional<data::QueryText>& query() const { return query_; }
   const data::QueryCondition& condition() const { return condition_; }
 
   // ---- rows (source-model rows) ----
@@ -178,7 +180,7 @@ class DataGrid : public QTableView {
   QString footerText(const QString& fieldName) const;
   // True when the last footer came from the loaded rows only.
   bool footerFromLoadedRows() const;
-  QWidget* footer() const;
+  GridFooter* footer() const { return footer_; }
 
   // ---- look ----
   void setOddRowColor(const QColor& color);
@@ -194,6 +196,7 @@ class DataGrid : public QTableView {
   bool multiSelect() const { return multiSelect_; }
   // Checked source rows, ascending.
   QList<int> checkedRows() const;
+  CheckColumn* checkColumn() const { return checks_; }
   bool isRowChecked(int sourceRow) const;
   void setRowChecked(int sourceRow, bool checked);
   void setAllChecked(bool checked);  // every loaded row
@@ -216,22 +219,20 @@ class DataGrid : public QTableView {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  friend class DataGridFooter;
   friend class DataGridSortModel;
-  friend class DataGridCheckHeader;
+  void openRows(data::Tdm& dm, std::unique_ptr<data::RowSource> rows);
   void afterOpen();
   void beforeReset();
   void afterReset();
   void applySpecs();
   void sortByTitle(int logicalColumn);
   void invalidateFooter();
-  void computeFooter() const;
-  bool engineTotalsPending() const;
   QColor rowForeground(int sourceRow) const;
 
   QueryModel* model_;
   DataGridSortModel* proxy_;
-  DataGridFooter* footer_;
+  GridFooter* footer_;
+  CheckColumn* checks_;
   data::Tdm* dm_ = nullptr;
   QString datasetName_;
   data::QueryCondition condition_;
@@ -240,18 +241,11 @@ class DataGrid : public QTableView {
   QHash<QString, QString> titles_;  // upper-case field -> title
   QSet<QString> hidden_;            // upper-case fields hidden by the page
   QHash<QString, data::ColumnFormat> formats_;
-  QStringList footerFields_;  // upper case
-  mutable bool footerValid_ = false;
-  mutable bool footerLoadedOnly_ = false;
-  mutable QHash<QString, Money> footerSums_;
-  mutable std::optional<QHash<QString, Money>> engineTotals_;
-  mutable bool engineFailed_ = false;
   QColor oddColor_;
   bool redUnaudited_ = true;
   RowColorHook rowHook_;
   int isShColumn_ = -1;
   bool multiSelect_ = false;
-  QSet<int> checked_;
   QString layoutAppDir_, layoutName_;
   bool layoutPending_ = false;
   data::GridLayout savedHeader_;

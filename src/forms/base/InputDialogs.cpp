@@ -15,11 +15,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
 #include "forms/base/AutoCode.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 

@@ -1,8 +1,15 @@
 #include "forms/base/QueryModel.h"
 
 #include "engine/data/Tdm.h"
+#include "engine/reports/ReportRun.h"
 
 namespace qm::ui {
+
+Money cellMoney(const db::Value& value) {
+  if (const auto* m = std::get_if<Money>(&value)) return *m;
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return Money::fromInt(*i);
+  return Money();
+}
 
 QueryModel::QueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -94,17 +101,7 @@ int QueryModel::columnCount(const QModelIndex& parent) const {
 QString QueryModel::displayText(int row, int column) const {
   if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
   const db::Value& v = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
-  if (const auto* m = std::get_if<Money>(&v)) {
-    const QString pattern = display_.of(formats_[static_cast<size_t>(column)]);
-    return pattern.isEmpty() ? m->toString() : m->format(pattern);
-  }
-  if (const auto* b = std::get_if<bool>(&v))
-    return *b ? QStringLiteral("是") : QStringLiteral("否");
-  if (const auto* d = std::get_if<QDate>(&v)) return d->toString(QStringLiteral("yyyy-MM-dd"));
-  if (const auto* t = std::get_if<QDateTime>(&v))
-    return t->toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  if (std::holds_alternative<QByteArray>(v)) return {};
-  return db::valueToText(v);
+  return reports::cellText(v, display_.of(formats_[static_cast<size_t>(column)]));
 }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const {

@@ -26,6 +26,10 @@ class Tdm;
 
 namespace qm::ui {
 
+// A cell as an amount: money as it is, an integer as a whole amount, any
+// other value (or none) 0.
+Money cellMoney(const db::Value& value);
+
 class QueryModel : public QAbstractTableModel {
   Q_OBJECT
  public:

@@ -1,6 +1,7 @@
 #include "forms/base/SearchTypes.h"
 
 #include "engine/common/Routines.h"
+#include "engine/data/FieldSearch.h"
 
 namespace qm::ui {
 
@@ -25,24 +26,7 @@ bool TFieldObj::isDateField() const { return FChName.contains(QStringLiteral("æ—
 
 std::optional<data::QueryCondition> fieldSearchCondition(const TFieldObj& field,
                                                          const QString& text, bool exact) {
-  const QString key = text.trimmed();
-  if (key.isEmpty() || field.FEnName.trimmed().isEmpty()) return data::QueryCondition();
-  const QString column = field.FEnName.trimmed();
-  if (field.isDateField()) {
-    if (!IsDateText(key)) return std::nullopt;
-    data::QueryCondition c(QStringLiteral(" WHERE ") + column +
-                           QStringLiteral(" BETWEEN :qmKey AND :qmKey"));
-    c.bind(QStringLiteral("qmKey"), QDate::fromString(key, kDateFormat));
-    return c;
-  }
-  if (exact) {
-    data::QueryCondition c(QStringLiteral(" WHERE ") + column + QStringLiteral(" = :qmKey"));
-    c.bind(QStringLiteral("qmKey"), key);
-    return c;
-  }
-  data::QueryCondition c(QStringLiteral(" WHERE ") + column + QStringLiteral(" LIKE :qmKey"));
-  c.bind(QStringLiteral("qmKey"), QStringLiteral("%") + key + QStringLiteral("%"));
-  return c;
+  return data::fieldSearchCondition(field.FEnName, field.isDateField(), text, exact);
 }
 
 bills::BillSearch billSearchOf(const TSearchObj& search, SettledFilter settled) {

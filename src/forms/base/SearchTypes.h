@@ -71,22 +71,17 @@ bills::BillSearch billSearchOf(const TSearchObj& search,
 // The message for a date field searched with text that is not a date.
 inline const QString kBadDateSearch = QStringLiteral("日期非法，请重新输入。格式如：2011-01-01");
 
-// The search of the master-data search bar, as a condition:
-// - empty (trimmed) text: an empty condition (all rows);
-// - a date field: " WHERE <field> BETWEEN :qmKey AND :qmKey" with the date
-//   bound; nullopt when the text is not a date ("yyyy-MM-dd", IsDateText);
-// - exact: " WHERE <field> = :qmKey"; otherwise " WHERE <field> LIKE :qmKey"
-//   with "%" + text + "%" bound.
+// The search of the master-data search bar, as a condition
+// (data::fieldSearchCondition on the entry's column; nullopt for a date
+// field searched with text that is not a date).
 std::optional<data::QueryCondition> fieldSearchCondition(const TFieldObj& field,
                                                          const QString& text, bool exact);
 
-// The condition of a bill list search (bills::appendBillFilters): `head` (" WHERE BILLTYPE=:kind AND "
-// with its values bound, or " WHERE ") followed by
-// "DDATE BETWEEN :qmBegin AND :qmEnd", then, when both field and value are
-// non-blank, " AND <field> LIKE :qmValue" ("%value%") when FLike, else
-// " AND <field> = :qmValue"; then " AND ISSH=TRUE" for bsComfir,
-// " AND ISSH=FALSE" for bsCancel (" AND ISOVER=TRUE" / "=FALSE" for bsOver /
-// bsNotOver); then " AND ISOVER=TRUE" / " AND
+// The condition of a bill list search (bills::appendBillFilters): `head` (" WHERE BILLTYPE=:kind
+// AND " with its values bound, or " WHERE ") followed by "DDATE BETWEEN :qmBegin AND :qmEnd", then,
+// when both field and value are non-blank, " AND <field> LIKE :qmValue" ("%value%") when FLike,
+// else " AND <field> = :qmValue"; then " AND ISSH=TRUE" for bsComfir, " AND ISSH=FALSE" for
+// bsCancel (" AND ISOVER=TRUE" / "=FALSE" for bsOver / bsNotOver); then " AND ISOVER=TRUE" / " AND
 // ISOVER=FALSE" for the settled filter. Dates that are not dates are bound
 // as empty values (no rows).
 data::QueryCondition billSearchCondition(data::QueryCondition head, const TSearchObj& search,

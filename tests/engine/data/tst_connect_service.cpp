@@ -71,7 +71,9 @@ class TestConnectService : public QObject {
     QTest::addColumn<QString>("reply");
     const QString dir = QFileInfo(data_.path()).canonicalFilePath() + "/";
     const QString unknown = "未知的命令。";
-    const QString unsupported = "不支持的命令。";
+    // A service started without the server's database password serves no
+    // backup: "bak" and "DBK" are refused before anything is read.
+    const QString unsupported = "服务器没有设置数据库密码，不能执行此命令。";
     const QString tooLong = "命令行太长。";
     QTest::newRow("dir") << QByteArray("dir\r\n") << dir;
     QTest::newRow("dir, bare LF") << QByteArray("dir\n") << dir;
@@ -97,7 +99,7 @@ class TestConnectService : public QObject {
   void theClientReadsTheDataFolder() {
     QCOMPARE(data::askAccountSetService("127.0.0.1", service_.port(), "dir"), dirReply_);
     QCOMPARE(data::askAccountSetService("127.0.0.1", service_.port(), "bak x"),
-             QString("不支持的命令。"));
+             QString("服务器没有设置数据库密码，不能执行此命令。"));
   }
 
   void aSilentClientIsCutOffWithoutBlockingOthers() {

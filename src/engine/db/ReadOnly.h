@@ -1,0 +1,33 @@
+#pragma once
+// Units of work that only read: the connection's own options (its lock
+// timeout) made read-only, and a read-only transaction around a piece of
+// work.
+//
+//   const auto rows = db::inReadOnlyTransaction(conn, [&](db::Transaction& tx) {
+//     return loadRows(tx);
+//   });
+
+#include <type_traits>
+
+#include "engine/db/Database.h"
+
+namespace qm::db {
+
+TxOptions readOnlyOptions(const Connection& conn);
+
+// Runs `work(tx)` in a read-only transaction of its own and returns its
+// result; the transaction ends with the call.
+template <class F>
+auto inReadOnlyTransaction(Connection& conn, F&& work) {
+  Transaction tx(conn, readOnlyOptions(conn));
+  if constexpr (std::is_void_v<decltype(work(tx))>) {
+    work(tx);
+    tx.commit();
+  } else {
+    auto result = work(tx);
+    tx.commit();
+    return result;
+  }
+}
+
+}  // namespace qm::db

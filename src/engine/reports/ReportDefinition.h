@@ -1,0 +1,138 @@
+#pragma once
+// The report definitions: every report page of the program is one entry
+// here, keyed by its page class (TfrmViewStock, TfrmInOutSum, …). A
+// definition owns the report's query and its parameters, its columns with
+// titles, display formats and footer sums, and the filters the page offers;
+// the page only builds its controls from it and shows the rows, and the
+// command line (quillmar-cli report) and the benchmarks run the very same
+// definition without a window.
+//
+// Usage:
+//   const ReportDefinition& def = reportDefinition("TfrmSXCHDetail");
+//   ReportParams p;
+//   p.from = QDate(2024, 3, 1); p.to = QDate(2024, 3, 31);
+//   p.filters["warehouse"] = "总仓";
+//   data::QueryText q = def.build(p);       // values bound, never spliced
+//
+// Filter values are bound as parameters; only column names from these
+// tables reach the SQL text.
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/data/FieldCaptions.h"
+#include "engine/data/NamedQueries.h"
+
+namespace qm::reports {
+
+// "状态选项" of the detail reports.
+enum class BillStateOption { Audited, Unaudited, All };
+
+// Where a filter's value comes from on the page.
+enum class FilterInput {
+  Goods,       // goods chooser, the field `chooserField` of the chosen goods
+  Warehouse,   // list of the warehouses (no typing)
+  Employee,    // employee chooser, EmpName
+  Unit,        // trading-unit chooser, CusName
+  Dictionary,  // dictionary chooser of list `dictionaryList`
+  GoodsClass,  // goods-class chooser; the value is the class ID (text before ")")
+};
+
+struct ReportFilter {
+  QString key;      // option name of the command line ("goods-code")
+  QString caption;  // the check box ("商品编码")
+  FilterInput input = FilterInput::Goods;
+  QString chooserField;    // Goods: SPCODE, SPNAME, …
+  int dictionaryList = 0;  // Dictionary: the list number
+  QString column;          // the compared column, fixed in code ("T.spcode")
+};
+
+struct ReportColumn {
+  QString field;  // as the query names it (upper case)
+  QString title;
+  data::ColumnFormat format = data::ColumnFormat::None;
+  bool sum = false;  // footer sum
+};
+
+// A column with the display format its name implies (data::columnFormat),
+// or the one given.
+ReportColumn reportColumn(const char* field, const char* title, bool sum = false);
+ReportColumn reportColumn(const char* field, const char* title, data::ColumnFormat format,
+                          bool sum = false);
+
+struct ReportParams {
+  QDate from, to;
+  BillStateOption state = BillStateOption::Audited;
+  // Filter key -> value; blank values are no filter.
+  QMap<QString, QString> filters;
+  // Stock report: the goods classes (a class and its descendants; empty:
+  // every class), the field search and the two settings that hide rows.
+  std::vector<std::int64_t> classIds;
+  QString searchField;  // a key of stockSearchFields(); empty: none
+  QString searchKey;
+  bool exactSearch = false;
+  bool hideZeroStock = false;      // iShowZero
+  bool hideDisabledGoods = false;  // SpState
+};
+
+// What a report page does beside showing rows.
+enum class ReportKind { Stock, StockWarning, InOut, BillDetail };
+
+struct ReportDefinition {
+  QString page;      // TfrmInOutSum
+  QString caption;   // 进出存汇总
+  QString formName;  // frmInOutSum: saved layout
+  QString module;    // rights module (menu item) mmJXCSUM
+  ReportKind kind = ReportKind::BillDetail;
+  bool dateRange = true;     // 开始日期 / 结束日期
+  bool stateOptions = false;  // 状态选项
+  // Message prefix of a failing run ("生成…出错：").
+  QString errorPrefix;
+  // The custom captions applied to the columns (goods table; bill kind).
+  std::vector<data::FieldCaptionFilter> captionFilters;
+  std::vector<ReportColumn> columns;
+  std::vector<ReportFilter> filters;
+  // Detail pages: the bill kind code of "查看" (XS, XT, …) and the warning
+  // for an empty grid.
+  QString billKind;
+  QString emptyViewMessage;
+  // The query with its parameters.
+  std::function<data::QueryText(const ReportParams&)> build;
+
+  const ReportFilter* filter(const QString& key) const;
+  const ReportColumn* column(const QString& field) const;
+};
+
+// Every report, in menu order.
+const std::vector<ReportDefinition>& reportDefinitions();
+// The report of a page class (case-insensitive); nullptr when none.
+const ReportDefinition* findReport(const QString& page);
+// The same; throws std::invalid_argument when none.
+const ReportDefinition& reportDefinition(const QString& page);
+
+// The shared piece of the filters: " AND <column> = :f<n>" for every filter
+// of `def` with a non-blank trimmed value in `p`, in the definition's order.
+// A class filter takes the ID before ")" and compares it as a number; a value
+// that is not a number there matches nothing.
+void appendFilters(const ReportDefinition& def, const ReportParams& p, data::QueryCondition& c);
+// " AND <isSh>=TRUE" / "=FALSE" / nothing.
+QString stateCondition(BillStateOption s, const QString& isShColumn);
+
+// ---- the stock report ----
+// "查询字段" of the stock report: the caption and the compared column.
+struct StockSearchField {
+  QString caption;  // 商品编码
+  QString column;   // b.SpCode
+};
+const std::vector<StockSearchField>& stockSearchFields();
+
+// The definitions of each family (used to build the table).
+std::vector<ReportDefinition> stockReports();
+std::vector<ReportDefinition> inOutReports();
+std::vector<ReportDefinition> billDetailReports();
+
+}  // namespace qm::reports
