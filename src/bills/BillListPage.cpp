@@ -52,6 +52,13 @@ void TfrmBillList::PrintRecord() {
                             DBGridMain->isEmpty() ? QString() : currentCode(), this);
 }
 
+void TfrmBillList::RefreshRecord() {
+  FSearchObj = TSearchObj::currentMonth();
+  pnlSearch->setPeriod(FSearchObj.beginDate(), FSearchObj.endDate());
+  pnlSearch->setBillState(FSearchObj.FBs);
+  reload();
+}
+
 data::AccountSetHandle TfrmBillList::accountSet() const { return dm().accountSet(); }
 
 QString TfrmBillList::currentCode() const {

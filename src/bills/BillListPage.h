@@ -53,6 +53,8 @@ class TfrmBillList : public TfrmBaseDataLeftManager {
   void DelRecord() override;
   void ViewRecord() override;
   void PrintRecord() override;
+  // 刷新: back to the current month, no field, every bill; then the reload.
+  void RefreshRecord() override;
   void ConfirRecord() override;
   void CancelRecord() override;
   void FillComboBoxField() override;

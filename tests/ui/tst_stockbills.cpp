@@ -92,6 +92,7 @@ class TestStockBills : public QObject {
 
   void billFromItsList_data();
   void billFromItsList();
+  void refreshGoesBackToThisMonth();
 };
 
 void TestStockBills::billFromItsList_data() {
@@ -279,6 +280,47 @@ void TestStockBills::billFromItsList() {
   QCOMPARE(auditFlag(fx, kind, code), QString());
   QVERIFY(storedCodes(fx, kind, code).isEmpty());
   QVERIFY(fx.messages.unexpected().isEmpty());
+  main.closeAllPages();
+}
+
+// 刷新 forgets the search: the current month, no field, every bill.
+void TestStockBills::refreshGoesBackToThisMonth() {
+  SalesFixture fx;
+  bills::Bill bill;
+  bill.header.kind = BillKind::RK;
+  bill.header.billMan = "张三";
+  bill.header.ckName = test::kShop;
+  bill.header.inOutType = "盘点调整";
+  bills::BillLine line;
+  line.sh = 1;
+  line.spCode = line.spName = "S001";
+  line.spPrice = money("2");
+  line.spQty = money("3");
+  line.spMoney = money("6");
+  bill.lines = {line};
+  bills::SaveNewBill(fx.dm().accountSet(), bill);
+
+  TfrmMain main(mainContextOf(fx.dm()), PageRegistry::standard());
+  auto* page = qobject_cast<TfrmBillList*>(main.ShowMPIForm("TfrmSPRK"));
+  QVERIFY(page);
+  main.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&main));
+  QCOMPARE(page->DBGridMain->loadedRows(), 1);
+  page->FSearchObj.FBeginDate = "2001-01-01";
+  page->FSearchObj.FEndDate = "2001-01-31";
+  page->FSearchObj.FFieldName = "BILLNOTE";
+  page->FSearchObj.FFieldValue = "无此摘要";
+  page->FSearchObj.FBs = TBillState::bsComfir;
+  page->reload();
+  QVERIFY(page->DBGridMain->isEmpty());
+  page->btnRefresh->click();
+  const TSearchObj month = TSearchObj::currentMonth();
+  QCOMPARE(page->FSearchObj.FBeginDate, month.FBeginDate);
+  QCOMPARE(page->FSearchObj.FEndDate, month.FEndDate);
+  QVERIFY(page->FSearchObj.FFieldName.isEmpty() && page->FSearchObj.FFieldValue.isEmpty());
+  QCOMPARE(page->FSearchObj.FBs, TBillState::bsAll);
+  QCOMPARE(page->DBGridMain->loadedRows(), 1);
+  QCOMPARE(page->DBGridMain->currentText("BILLCODE"), bill.header.billCode);
   main.closeAllPages();
 }
 
