@@ -68,6 +68,7 @@ void TfrmBaseBillForm::connectGrid() {
     if (column == 1 && FOpt != optView) SearchGoods(line);
   });
   connect(edtSN, &QLineEdit::returnPressed, this, &TfrmBaseBillForm::ScanBarcode);
+  connect(strGrid, &BillLineGrid::priceRequested, this, &TfrmBaseBillForm::ChooseRecentPrice);
 }
 
 void TfrmBaseBillForm::showForm() {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "bills/BaseBillForm.h"
+#include "engine/bills/SourceBills.h"
 #include "bills/BillLineCells.h"
 #include "bills/BillLineGrid.h"
 #include "bills/WarehouseBox.h"
@@ -328,22 +329,21 @@ void TfrmBaseBillForm::InitBillGrid() {
       strGrid->setNumericColumns({c.price, c.qty, c.money});
       strGrid->setEnterMoves(
           {{c.qty, c.price}, {c.price, c.note}, {c.note, BillLineGrid::kNextLine}});
-      strGrid->setPriceButtonColumn(c.price);
+      if (bills::hasRecentPrices(billKind())) strGrid->setPriceButtonColumn(c.price);
       break;
     }
     case bills::LineLayout::Stocktake: {
       strGrid->setColumnTitles(goods +
-                               QStringList{QStringLiteral("账面数量"), QStringLiteral("盘点数量"),
-                                           QStringLiteral("盈亏数量"), QStringLiteral("备注")});
+                               QStringList{QStringLiteral("系统库存"), QStringLiteral("实际库存"),
+                                           QStringLiteral("损溢数量"), QStringLiteral("备注")});
       const int widths[] = {34, 80, 120, 70, 40, 95, 60, 40, 70, 70, 70, 120};
       for (int col = 0; col < strGrid->columnCount(); ++col) strGrid->setWidth(col, widths[col]);
       strGrid->setEditableColumns({1, c.pdQty, c.note});
       strGrid->setNumericColumns({c.sysQty, c.pdQty, c.qty});
-      strGrid->setEnterMoves({{c.pdQty, c.note}, {c.note, BillLineGrid::kNextLine}});
+      strGrid->setEnterMoves({});  // Enter does not move on a stocktake
       break;
     }
   }
-  strGrid->priceButton()->setEnabled(false);  // the recent prices come later
   strGrid->clearLines();
 }
 

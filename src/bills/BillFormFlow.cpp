@@ -159,6 +159,8 @@ std::optional<bills::Bill> TfrmBaseBillForm::loadBill(const QString& billCode) {
   }
 }
 
+QString TfrmBaseBillForm::captionTitle() const { return QString::fromUtf8(kindInfo().title); }
+
 bool TfrmBaseBillForm::NewBill() {
   showAudited(false);
   FOpt = optNew;
@@ -181,7 +183,7 @@ bool TfrmBaseBillForm::NewBill() {
 
 void TfrmBaseBillForm::AddRecord() {
   FOpt = optNew;
-  setWindowTitle(QStringLiteral("新建") + QString::fromUtf8(kindInfo().title));
+  setWindowTitle(QStringLiteral("新建") + captionTitle());
   NewBill();
   showForm();
 }
@@ -190,7 +192,7 @@ void TfrmBaseBillForm::EditRecord(const QString& billCode) {
   showAudited(false);
   FOpt = optEdit;
   btnSave->setEnabled(true);
-  setWindowTitle(QStringLiteral("编辑") + QString::fromUtf8(kindInfo().title));
+  setWindowTitle(QStringLiteral("编辑") + captionTitle());
   if (!loadBill(billCode)) return;
   showForm();
 }
@@ -202,7 +204,7 @@ void TfrmBaseBillForm::ViewRecord(const QString& billCode) {
   btnSave->setEnabled(false);
   btnSH->setEnabled(false);
   btnAdd->setEnabled(false);
-  setWindowTitle(QStringLiteral("查看") + QString::fromUtf8(kindInfo().title));
+  setWindowTitle(QStringLiteral("查看") + captionTitle());
   const std::optional<bills::Bill> bill = loadBill(billCode);
   if (!bill) return;
   showAudited(bill->header.isSh);

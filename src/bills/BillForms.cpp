@@ -3,6 +3,7 @@
 #include "bills/SXCHBill.h"
 #include "bills/StockBills.h"
 #include "bills/TradeBills.h"
+#include "bills/TransferBills.h"
 
 namespace qm::ui {
 
@@ -23,8 +24,9 @@ std::unique_ptr<TfrmBaseBillForm> makeBillFormOf(bills::BillKind kind, data::Tdm
     case BillKind::CK:
       return std::make_unique<TfrmSPCKBill>(dm, parent);
     case BillKind::DB:
+      return std::make_unique<TfrmCKDBBill>(dm, parent);
     case BillKind::PD:
-      break;
+      return std::make_unique<TfrmKCPDBill>(dm, parent);
   }
   return nullptr;
 }

@@ -96,8 +96,11 @@ GridMark markLineFaults(BillLineGrid& g, LineLayout layout,
 }
 
 QString formatNumber(const std::optional<Money>& v, const QString& pattern) {
-  return v ? v->format(pattern) : QString();
+  if (!v) return {};
+  return pattern.isEmpty() ? v->toString() : v->format(pattern);
 }
+
+QString exactNumber(const std::optional<Money>& v) { return v ? v->toString() : QString(); }
 
 namespace {
 
@@ -164,8 +167,11 @@ void writeLine(BillLineGrid& g, int line, const BillLine& l, LineLayout layout,
   put(g, line, c.note, l.spNote);
   // the cost keeps every decimal: the profit reports read it back
   put(g, line, c.inPrice, l.isFilled() ? l.spInPrice.toString() : QString());
-  put(g, line, c.sysQty, formatNumber(l.spSysQty, f.count));
+  // the book quantity and the difference are shown exact: the audit books
+  // what the cells hold
+  put(g, line, c.sysQty, exactNumber(l.spSysQty));
   put(g, line, c.pdQty, formatNumber(l.spPdQty, f.count));
+  if (layout == LineLayout::Stocktake) put(g, line, c.qty, exactNumber(l.spQty));
 }
 
 int writeChangedNumbers(BillLineGrid& g, int line, const BillLine& before, const BillLine& after,
@@ -179,11 +185,11 @@ int writeChangedNumbers(BillLineGrid& g, int line, const BillLine& before, const
     ++written;
   };
   update(c.price, before.spPrice, after.spPrice, f.price);
-  update(c.qty, before.spQty, after.spQty, f.count);
+  update(c.qty, before.spQty, after.spQty, layout == LineLayout::Stocktake ? QString() : f.count);
   update(c.jk, before.jk, after.jk, f.count);
   update(c.jkPrice, before.jkPrice, after.jkPrice, f.price);
   update(c.money, before.spMoney, after.spMoney, f.money);
-  update(c.sysQty, before.spSysQty, after.spSysQty, f.count);
+  update(c.sysQty, before.spSysQty, after.spSysQty, QString());
   update(c.pdQty, before.spPdQty, after.spPdQty, f.count);
   return written;
 }

@@ -67,7 +67,9 @@ struct GridMark {
 GridMark markLineFaults(BillLineGrid& grid, bills::LineLayout layout,
                         const std::vector<bills::LineCalcFault>& calc);
 
-// A value in a display format; blank for nullopt.
+// A value in a display format (an empty pattern: exact); blank for nullopt.
 QString formatNumber(const std::optional<Money>& v, const QString& pattern);
+// A value exact, in its shortest text ("4.5"); blank for nullopt.
+QString exactNumber(const std::optional<Money>& v);
 
 }  // namespace qm::ui

@@ -2,6 +2,7 @@
 
 #include "bills/StockBills.h"
 #include "bills/TradeBills.h"
+#include "bills/TransferBills.h"
 
 namespace qm::ui {
 
@@ -23,11 +24,10 @@ TfrmSPRK::TfrmSPRK(const PageEnv& env, QWidget* parent)
 TfrmSPCK::TfrmSPCK(const PageEnv& env, QWidget* parent)
     : TfrmBillList(env, billListDef(BillKind::CK), makeBillForm<TfrmSPCKBill>, parent) {}
 
-// The transfer and stocktake forms come with their own work.
 TfrmCKDB::TfrmCKDB(const PageEnv& env, QWidget* parent)
-    : TfrmBillList(env, billListDef(BillKind::DB), {}, parent) {}
+    : TfrmBillList(env, billListDef(BillKind::DB), makeBillForm<TfrmCKDBBill>, parent) {}
 
 TfrmKCPD::TfrmKCPD(const PageEnv& env, QWidget* parent)
-    : TfrmBillList(env, billListDef(BillKind::PD), {}, parent) {}
+    : TfrmBillList(env, billListDef(BillKind::PD), makeBillForm<TfrmKCPDBill>, parent) {}
 
 }  // namespace qm::ui

@@ -3,8 +3,7 @@
 // bill list of its kind (BillListPage.h) with its bill form:
 //   TfrmSXTH 销售退货单管理, TfrmCKJH 采购进货管理, TfrmCKTH 采购退货管理,
 //   TfrmSPRK 其它入库管理, TfrmSPCK 其它出库管理,
-//   TfrmCKDB 仓库调货管理, TfrmKCPD 仓库盘点管理 (their bill forms are not built
-//   yet: 新建, 修改 and 查看 stay disabled; delete, audit and un-audit work).
+//   TfrmCKDB 仓库调货管理, TfrmKCPD 仓库盘点管理.
 
 #include "bills/BillListPage.h"
 

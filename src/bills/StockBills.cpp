@@ -53,9 +53,7 @@ TfrmSPCKBill::TfrmSPCKBill(data::Tdm& dm, QWidget* parent)
                     {bills::BillKind::CK, QStringLiteral("frmSPCKBill"), QStringLiteral("mmSPCK"),
                      QStringLiteral("SPCK")},
                     false, parent) {
-  moreMenu()->addSeparator();
-  moreMenu()->addAction(QStringLiteral("从其它入库单中选择"))->setEnabled(false);
-  moreMenu()->addAction(QStringLiteral("从采购进货单中选择"))->setEnabled(false);
+  addSourceCommands();
   finishSetup();
 }
 

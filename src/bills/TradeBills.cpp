@@ -69,8 +69,7 @@ TfrmSXTHBill::TfrmSXTHBill(data::Tdm& dm, QWidget* parent)
                     {bills::BillKind::XT, QStringLiteral("frmSXTHBill"), QStringLiteral("mmSXTH"),
                      QStringLiteral("SXTH")},
                     {"客户名称", "收货仓库", "订单号码", nullptr}, parent) {
-  moreMenu()->addSeparator();
-  moreMenu()->addAction(QStringLiteral("从销售送货单中选择"))->setEnabled(false);
+  addSourceCommands();
   finishSetup();
 }
 
@@ -79,8 +78,7 @@ TfrmCKTHBill::TfrmCKTHBill(data::Tdm& dm, QWidget* parent)
                     {bills::BillKind::TH, QStringLiteral("frmCKTHBill"), QStringLiteral("mmCKTH"),
                      QStringLiteral("CKTH")},
                     {"供应商", "退货仓库", "订单号码", nullptr}, parent) {
-  moreMenu()->addSeparator();
-  moreMenu()->addAction(QStringLiteral("从采购进货单中选择"))->setEnabled(false);
+  addSourceCommands();
   finishSetup();
 }
 

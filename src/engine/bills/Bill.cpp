@@ -51,9 +51,11 @@ void recalcSimpleLine(BillLine& l, const NumberFormats& f, bool amountTyped) {
   l.spMoney = f.asMoney(*l.spPrice * *l.spQty);
 }
 
-void recalcStocktakeLine(BillLine& l, const NumberFormats& f) {
+// The difference is exact: rounding it to the quantity format would book a
+// stock other than the one counted (4.5 on the books, 9 counted: 4.5).
+void recalcStocktakeLine(BillLine& l) {
   if (!l.isFilled() || !has(l.spSysQty) || !has(l.spPdQty)) return;
-  l.spQty = f.asCount(*l.spPdQty - *l.spSysQty);
+  l.spQty = *l.spPdQty - *l.spSysQty;
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ void recalcLine(BillLine& line, BillKind kind, const NumberFormats& f, bool amou
       recalcSimpleLine(line, f, amountTyped);
       break;
     case LineLayout::Stocktake:
-      recalcStocktakeLine(line, f);
+      recalcStocktakeLine(line);
       break;
   }
 }
@@ -166,9 +168,9 @@ std::optional<QString> simpleLineFault(const BillLine& l, const NumberFormats& f
   return fault(amountAgreement(l, *l.spPrice, f), l.sh, kAmount, kPriceQty);
 }
 
-std::optional<QString> stocktakeLineFault(const BillLine& l, const NumberFormats& f) {
+std::optional<QString> stocktakeLineFault(const BillLine& l) {
   if (!has(l.spSysQty) || !has(l.spPdQty) || !has(l.spQty)) return std::nullopt;
-  const Agreement a = agreement([&] { return *l.spQty == f.asCount(*l.spPdQty - *l.spSysQty); },
+  const Agreement a = agreement([&] { return *l.spQty == *l.spPdQty - *l.spSysQty; },
                                 [] { return false; });
   return fault(a, l.sh, QStringLiteral("损溢数量"), QStringLiteral("盘点数量"));
 }
@@ -188,7 +190,7 @@ std::optional<QString> lineArithmeticFault(const Bill& bill, const NumberFormats
         m = simpleLineFault(l, f);
         break;
       case LineLayout::Stocktake:
-        m = stocktakeLineFault(l, f);
+        m = stocktakeLineFault(l);
         break;
     }
     if (m) return m;

@@ -105,7 +105,8 @@ struct Bill {
 //     qty (money format); the typed-amount line gets qty 0 → 1 and price :=
 //     amount ÷ qty (price format).
 //   Stocktake: a line with code, book and counted qty non-blank gets the
-//     difference := counted − book (quantity format).
+//     difference := counted − book, exact (never rounded to the quantity
+//     format: the audit books it).
 // Then the totals: billQty := Σ qty (quantity format) and billMoney := Σ
 // amount (money format) over the lines whose code, price, qty and amount
 // are non-blank; for the BUSBILL kinds ysMoney := billMoney − yhMoney (money
