@@ -5,6 +5,7 @@
 #include "app/AboutDialog.h"
 #include "app/HelpFile.h"
 #include "app/MainWindow.h"
+#include "bills/BillListPages.h"
 #include "bills/SalesListPage.h"
 #include "engine/data/Tdm.h"
 #include "finance/MoneyBillListPage.h"
@@ -116,6 +117,27 @@ PageRegistry PageRegistry::standard() {
   });
   r.page("TfrmSXCH", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmSXCH(e) : nullptr;
+  });
+  r.page("TfrmSXTH", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSXTH(e) : nullptr;
+  });
+  r.page("TfrmCKJH", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmCKJH(e) : nullptr;
+  });
+  r.page("TfrmCKTH", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmCKTH(e) : nullptr;
+  });
+  r.page("TfrmSPRK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSPRK(e) : nullptr;
+  });
+  r.page("TfrmSPCK", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmSPCK(e) : nullptr;
+  });
+  r.page("TfrmCKDB", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmCKDB(e) : nullptr;
+  });
+  r.page("TfrmKCPD", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmKCPD(e) : nullptr;
   });
   r.page("TfrmZlBank", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmZlBank(e) : nullptr;

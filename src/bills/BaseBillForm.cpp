@@ -14,8 +14,6 @@
 #include <QToolButton>
 #include <optional>
 
-#include "ui/ErrorText.h"
-#include "ui/Messages.h"
 #include "bills/BillFormInfo.h"
 #include "bills/BillLineGrid.h"
 #include "engine/bills/BillService.h"
@@ -26,6 +24,8 @@
 #include "forms/base/PageRights.h"
 #include "masterdata/EmployeeChooser.h"
 #include "printing/BillReport.h"
+#include "ui/ErrorText.h"
+#include "ui/Messages.h"
 
 namespace qm::ui {
 
@@ -68,6 +68,7 @@ void TfrmBaseBillForm::connectGrid() {
     if (column == 1 && FOpt != optView) SearchGoods(line);
   });
   connect(edtSN, &QLineEdit::returnPressed, this, &TfrmBaseBillForm::ScanBarcode);
+  connect(strGrid, &BillLineGrid::priceRequested, this, &TfrmBaseBillForm::ChooseRecentPrice);
 }
 
 void TfrmBaseBillForm::showForm() {
@@ -181,21 +182,24 @@ void TfrmBaseBillForm::DeleteLineCommand() {
   afterLinesChanged();
 }
 
-bool TfrmBaseBillForm::DeleteDetailInfo(bills::BillKind kind, const QString& billCode, int line) {
-  const int sh = strGrid->lineNumber(line);
+bool TfrmBaseBillForm::DeleteDetailInfo(bills::BillKind, const QString&, int line) {
+  // The line leaves the screen at once; a stored line leaves the account
+  // set with the save of the bill, in its transaction (SaveEditedBill), so
+  // that a failed save never leaves the stored totals without their line.
   try {
-    if (FOpt == optEdit) {
-      bills::DeleteBillLine(accountSet(), kind, billCode, sh);
-      dm_.WriteLog(QStringLiteral("删除了单据编码为【") + billCode +
-                   QStringLiteral("】关联的明细表序号为【") + QString::number(sh) +
-                   QStringLiteral("】的数据"));
-    }
     strGrid->removeLine(line);
     return true;
   } catch (const std::exception& e) {
     ShowError(errorText(e, QStringLiteral("删除失败：")));
     return false;
   }
+}
+
+void TfrmBaseBillForm::logRemovedLines(const QString& billCode, const std::vector<int>& removed) {
+  for (int sh : removed)
+    dm_.WriteLog(QStringLiteral("删除了单据编码为【") + billCode +
+                 QStringLiteral("】关联的明细表序号为【") + QString::number(sh) +
+                 QStringLiteral("】的数据"));
 }
 
 void TfrmBaseBillForm::ClearGridCommand() {

@@ -43,6 +43,7 @@
 #include <optional>
 #include <vector>
 
+#include "bills/BillLineCells.h"
 #include "engine/bills/Bill.h"
 #include "engine/bills/BillChecks.h"
 #include "engine/bills/BillKinds.h"
@@ -98,6 +99,8 @@ inline const QString kNewWarehouseItem = QStringLiteral("==新增仓库==");
 inline const QString kMsgChooseWarehouse = QStringLiteral("请选择仓库。");
 inline const QString kMsgChooseCustomer = QStringLiteral("请选择客户。");
 inline const QString kMsgChooseSupplier = QStringLiteral("请选择供应商。");
+inline const QString kMsgChooseReturnCustomer = QStringLiteral("请选择退货客户。");
+inline const QString kMsgChooseLineGoods = QStringLiteral("请选择该行的商品信息。");
 // The bill to audit was never saved.
 inline const QString kMsgAuditUnsaved =
     QStringLiteral("单据还没有保存，不能执行审核操作，请录好本张单据信息点保存");
@@ -130,6 +133,9 @@ class TfrmBaseBillForm : public TfrmBase {
   virtual bills::BillKind billKind() const { return config_.kind; }
   const bills::BillKindInfo& kindInfo() const;
   const BillFormConfig& config() const { return config_; }
+  // The bill's name in the captions "新建…", "编辑…", "查看…": the kind's
+  // title unless the kind names its own.
+  virtual QString captionTitle() const;
 
   // ---- the operations of the flow (a kind overrides one only for what is
   // truly its own) ----
@@ -206,9 +212,10 @@ class TfrmBaseBillForm : public TfrmBase {
   void FillCkInfo(QComboBox* box);
   void SaveFormInfo();
   void GetFormInfo();
-  // Removes line `line` of the grid; in edit mode the stored line with
-  // number `sh` goes at once (and is logged). "删除失败：…" on failure, the
-  // grid then unchanged. False when it failed.
+  // Removes line `line` of the grid. In edit mode its stored line goes with
+  // the next save of the bill (in the save's transaction), which logs it
+  // (logRemovedLines). "删除失败：…" on failure, the grid then unchanged.
+  // False when it failed.
   bool DeleteDetailInfo(bills::BillKind kind, const QString& billCode, int line);
 
   // ---- the commands ----
@@ -224,6 +231,14 @@ class TfrmBaseBillForm : public TfrmBase {
   void ChooseHandler();          // the button of edtEmp
   // The trading-unit chooser into the partner field and its contact fields.
   void ChoosePartner();
+  // "..." on the price column (the trading kinds): the recent prices of the
+  // current line's goods with this partner; the chosen one becomes the
+  // line's unit price. The partner and the goods first.
+  void ChooseRecentPrice();
+  // "从…中选择": the source bill chooser for bills of `source`; the marked
+  // lines replace every line, in marking order from line 1 (kMsgGridFull
+  // when they do not fit). Returns the number of lines copied.
+  int CopyFromSource(bills::BillKind source);
 
   // Tests show the form without a modal loop.
   void setShowModal(bool modal) { showModal_ = modal; }
@@ -308,6 +323,8 @@ class TfrmBaseBillForm : public TfrmBase {
                       bool required = false, int span = 1);
   // "一键打折" with its hint in the scan band.
   void addWholeBillDiscount();
+  // The "从…中选择" commands of the kind's sources in the "更多" menu.
+  void addSourceCommands();
   void addScanWidget(QWidget* w);
   void addTotalField(const QString& caption, QWidget* field);
   // A field of the kind's own: how it reads into the header, shows the
@@ -326,7 +343,18 @@ class TfrmBaseBillForm : public TfrmBase {
   virtual void afterLinesChanged() { recalculate(); }
   // The menu item whose control rights apply.
   virtual QString rightsModule() const { return config_.rightsModule; }
+  // The warehouses goods entry needs are chosen; else the message
+  // (kMsgChooseWarehouse) and, with `dropDown`, the list opened. A kind with
+  // two warehouses checks both.
+  virtual bool warehousesReadyForGoods(bool dropDown);
+  // The grid column the cursor goes to after goods are entered and that a
+  // repeated scan counts up: the quantity (the counted quantity of a
+  // stocktake).
+  int entryQtyColumn() const;
+  WarehouseBox* goodsWarehouseBox() const { return goodsWarehouse_; }
 
+  // The log entry of each stored line an edited bill's save deleted.
+  void logRemovedLines(const QString& billCode, const std::vector<int>& removed);
   // Shows the form (modally unless setShowModal(false)).
   void showForm();
   // The stamps: audited or not.
@@ -371,6 +399,8 @@ class TfrmBaseBillForm : public TfrmBase {
   QLineEdit* makeNumberBox(const QString& name, bool readOnly);
 
   BillFormConfig config_;
+  // The first marked cell of the grid after the last recalculation.
+  GridMark lineFault_;
   std::vector<Binding> bindings_;
   std::map<bills::BillField, std::function<void()>> faultActions_;
   LookupField* partner_ = nullptr;

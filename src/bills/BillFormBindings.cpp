@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "bills/BaseBillForm.h"
+#include "engine/bills/SourceBills.h"
 #include "bills/BillLineCells.h"
 #include "bills/BillLineGrid.h"
 #include "bills/WarehouseBox.h"
@@ -55,8 +56,8 @@ void TfrmBaseBillForm::bindCommonFields() {
 }
 
 QLineEdit* TfrmBaseBillForm::addText(int row, int column, const QString& caption,
-                                     const QString& name, TextMember member,
-                                     const char* dbColumn, int span) {
+                                     const QString& name, TextMember member, const char* dbColumn,
+                                     int span) {
   auto* e = new QLineEdit(this);
   e->setObjectName(name);
   addHeaderField(row, column, caption, e, false, span);
@@ -125,9 +126,11 @@ QLineEdit* TfrmBaseBillForm::makeNumberBox(const QString& name, bool readOnly) {
   e->setObjectName(name);
   e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   e->setReadOnly(readOnly);
+  // Digits and a decimal point only: no sign, the amounts of the header
+  // (freight, discount amount, whole-bill discount) are never negative.
   if (!readOnly)
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+    e->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*(\\.[0-9]*)?")), e));
   return e;
 }
 
@@ -136,10 +139,11 @@ QLineEdit* TfrmBaseBillForm::addAmount(int row, int column, const QString& capti
                                        const char* dbColumn, bool recalcOnEdit) {
   QLineEdit* e = makeNumberBox(name, false);
   addHeaderField(row, column, caption, e);
-  Binding b{e, QString::fromLatin1(dbColumn),
-            [e, member](BillHeader& h) { h.*member = cellNumber(e->text()).value_or(Money()); },
-            [this, e, member](const BillHeader& h) { e->setText((h.*member).format(formats_.money)); },
-            [this, e] { e->setText(Money().format(formats_.money)); }};
+  Binding b{
+      e, QString::fromLatin1(dbColumn),
+      [e, member](BillHeader& h) { h.*member = cellNumber(e->text()).value_or(Money()); },
+      [this, e, member](const BillHeader& h) { e->setText((h.*member).format(formats_.money)); },
+      [this, e] { e->setText(Money().format(formats_.money)); }};
   b.zeroIfBlank = true;
   bind(std::move(b));
   if (recalcOnEdit) connect(e, &QLineEdit::textEdited, this, [this] { recalculate(); });
@@ -152,10 +156,11 @@ QLineEdit* TfrmBaseBillForm::addTotalAmount(const QString& caption, const QStrin
   QLineEdit* e = makeNumberBox(name, false);
   e->setMaximumWidth(120);
   addTotalField(caption, e);
-  Binding b{e, QString::fromLatin1(dbColumn),
-            [e, member](BillHeader& h) { h.*member = cellNumber(e->text()).value_or(Money()); },
-            [this, e, member](const BillHeader& h) { e->setText((h.*member).format(formats_.money)); },
-            [this, e] { e->setText(Money().format(formats_.money)); }};
+  Binding b{
+      e, QString::fromLatin1(dbColumn),
+      [e, member](BillHeader& h) { h.*member = cellNumber(e->text()).value_or(Money()); },
+      [this, e, member](const BillHeader& h) { e->setText((h.*member).format(formats_.money)); },
+      [this, e] { e->setText(Money().format(formats_.money)); }};
   b.zeroIfBlank = true;
   bind(std::move(b));
   if (recalcOnEdit) connect(e, &QLineEdit::textEdited, this, [this] { recalculate(); });
@@ -171,10 +176,11 @@ QLineEdit* TfrmBaseBillForm::addTotal(const QString& caption, const QString& nam
   const auto pattern = [this, format] {
     return format == AmountFormat::Count ? formats_.count : formats_.money;
   };
-  Binding b{e, QString::fromLatin1(dbColumn),
-            [e, member](BillHeader& h) { h.*member = cellNumber(e->text()).value_or(Money()); },
-            [e, member, pattern](const BillHeader& h) { e->setText((h.*member).format(pattern())); },
-            [e, pattern] { e->setText(Money().format(pattern())); }};
+  Binding b{
+      e, QString::fromLatin1(dbColumn),
+      [e, member](BillHeader& h) { h.*member = cellNumber(e->text()).value_or(Money()); },
+      [e, member, pattern](const BillHeader& h) { e->setText((h.*member).format(pattern())); },
+      [e, pattern] { e->setText(Money().format(pattern())); }};
   b.total = true;
   bind(std::move(b));
   return e;
@@ -265,14 +271,14 @@ void TfrmBaseBillForm::recalculate() {
   if (current > 0 && moneyColumn >= 0 && strGrid->currentColumnIndex() == moneyColumn &&
       !strGrid->cell(current, moneyColumn).trimmed().isEmpty())
     typedAmountLine = current - 1;
-  try {
-    bills::recalcBill(bill, formats_, typedAmountLine);
-  } catch (const MoneyError&) {
-    return;  // a number too large to compute: the cells stay as typed
-  }
+  // A line past the range of the amounts keeps its cells and is marked;
+  // the save refuses it (CheckBillInput).
+  const std::vector<bills::LineCalcFault> faults =
+      bills::recalcBillReporting(bill, formats_, typedAmountLine);
   for (size_t i = 0; i < before.size(); ++i)
     writeChangedNumbers(*strGrid, static_cast<int>(i) + 1, before[i], bill.lines[i], layout,
                         formats_);
+  lineFault_ = markLineFaults(*strGrid, layout, faults);
   showTotals(bill.header);
 }
 
@@ -283,26 +289,16 @@ void TfrmBaseBillForm::applyWholeBillDiscount() {
   const QString factor = edtJK->text().trimmed();
   for (int line = 1; line <= strGrid->lineCount(); ++line)
     if (strGrid->isFilled(line)) strGrid->setCell(line, jkColumn, factor);
-  bills::Bill bill = billFromScreen();
-  const std::vector<bills::BillLine> before = bill.lines;
-  try {
-    bills::applyWholeBillDiscount(bill, cellNumber(factor), formats_);
-  } catch (const MoneyError&) {
-    return;
-  }
-  for (size_t i = 0; i < before.size(); ++i)
-    writeChangedNumbers(*strGrid, static_cast<int>(i) + 1, before[i], bill.lines[i], layout,
-                        formats_);
-  showTotals(bill.header);
+  recalculate();
 }
 
 // ---- the grid of each layout ----
 
 void TfrmBaseBillForm::InitBillGrid() {
-  const QStringList goods = {QStringLiteral("序号"),   QStringLiteral("商品编码"),
+  const QStringList goods = {QStringLiteral("序号"),     QStringLiteral("商品编码"),
                              QStringLiteral("商品名称"), QStringLiteral("规格型号"),
-                             QStringLiteral("单位"),   QStringLiteral("条形码"),
-                             QStringLiteral("品牌"),   QStringLiteral("颜色")};
+                             QStringLiteral("单位"),     QStringLiteral("条形码"),
+                             QStringLiteral("品牌"),     QStringLiteral("颜色")};
   const LineColumns& c = lineColumns(kindInfo().layout);
   switch (kindInfo().layout) {
     case bills::LineLayout::Trading: {
@@ -333,23 +329,21 @@ void TfrmBaseBillForm::InitBillGrid() {
       strGrid->setNumericColumns({c.price, c.qty, c.money});
       strGrid->setEnterMoves(
           {{c.qty, c.price}, {c.price, c.note}, {c.note, BillLineGrid::kNextLine}});
-      strGrid->setPriceButtonColumn(c.price);
+      if (bills::hasRecentPrices(billKind())) strGrid->setPriceButtonColumn(c.price);
       break;
     }
     case bills::LineLayout::Stocktake: {
-      strGrid->setColumnTitles(goods + QStringList{QStringLiteral("账面数量"),
-                                                   QStringLiteral("盘点数量"),
-                                                   QStringLiteral("盈亏数量"),
-                                                   QStringLiteral("备注")});
+      strGrid->setColumnTitles(goods +
+                               QStringList{QStringLiteral("系统库存"), QStringLiteral("实际库存"),
+                                           QStringLiteral("损溢数量"), QStringLiteral("备注")});
       const int widths[] = {34, 80, 120, 70, 40, 95, 60, 40, 70, 70, 70, 120};
       for (int col = 0; col < strGrid->columnCount(); ++col) strGrid->setWidth(col, widths[col]);
       strGrid->setEditableColumns({1, c.pdQty, c.note});
       strGrid->setNumericColumns({c.sysQty, c.pdQty, c.qty});
-      strGrid->setEnterMoves({{c.pdQty, c.note}, {c.note, BillLineGrid::kNextLine}});
+      strGrid->setEnterMoves({});  // Enter does not move on a stocktake
       break;
     }
   }
-  strGrid->priceButton()->setEnabled(false);  // the recent prices come later
   strGrid->clearLines();
 }
 
@@ -361,19 +355,20 @@ void TfrmBaseBillForm::applyCaptions() {
   std::vector<data::CaptionTarget> headerTargets;
   for (const Binding& b : bindings_)
     if (QLabel* label = captionOf(b.widget))
-      headerTargets.emplace_back(b.column, [label](const QString& title) { label->setText(title); });
+      headerTargets.emplace_back(b.column,
+                                 [label](const QString& title) { label->setText(title); });
   const LineColumns& c = lineColumns(kindInfo().layout);
   std::vector<std::pair<int, QString>> columns;
   for (int i = 0; i < 7; ++i) columns.emplace_back(i + 1, QString::fromLatin1(kGoodsColumns[i]));
   const std::pair<int, const char*> numbers[] = {
-      {c.price, "SPPRICE"}, {c.qty, "SPQTY"}, {c.jk, "JK"},           {c.jkPrice, "JKPRICE"},
+      {c.price, "SPPRICE"}, {c.qty, "SPQTY"},   {c.jk, "JK"},           {c.jkPrice, "JKPRICE"},
       {c.money, "SPMONEY"}, {c.note, "SPNOTE"}, {c.sysQty, "SPSYSQTY"}, {c.pdQty, "SPPDQTY"}};
   for (const auto& [col, field] : numbers)
     if (col >= 0) columns.emplace_back(col, QString::fromLatin1(field));
   std::vector<data::CaptionTarget> gridTargets;
   for (const auto& [col, field] : columns)
-    gridTargets.emplace_back(field,
-                             [this, col = col](const QString& title) { strGrid->setTitle(col, title); });
+    gridTargets.emplace_back(
+        field, [this, col = col](const QString& title) { strGrid->setTitle(col, title); });
   try {
     data::FieldCaptionFilter bill;
     bill.tableName = QString::fromLatin1(kindInfo().headerTable);

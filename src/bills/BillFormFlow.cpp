@@ -32,6 +32,13 @@ QString hint(const std::exception& e) { return errorText(e, QStringLiteral("提�
 bool TfrmBaseBillForm::CheckBillInput() {
   strGrid->commitOpenEditor();
   recalculate();
+  // A cell that holds no number, or an amount past the range, is never
+  // saved: the operator sees which.
+  if (lineFault_.line > 0) {
+    ShowWarning(lineFault_.message);
+    strGrid->goTo(lineFault_.line, lineFault_.column);
+    return false;
+  }
   const bills::Bill bill = billFromScreen();
   bills::BillCheckResult check;
   try {
@@ -72,9 +79,8 @@ void TfrmBaseBillForm::focusFault(const bills::BillFault& f) {
       return;
     case bills::BillField::Lines:
     case bills::BillField::Goods: {
-      const int column = f.field == bills::BillField::Goods
-                             ? 1
-                             : lineColumns(kindInfo().layout).qty;
+      const int column =
+          f.field == bills::BillField::Goods ? 1 : lineColumns(kindInfo().layout).qty;
       for (int line = 1; f.line > 0 && line <= strGrid->lineCount(); ++line)
         if (strGrid->lineNumber(line) == f.line && strGrid->isFilled(line)) {
           strGrid->goTo(line, column);
@@ -104,21 +110,22 @@ bool TfrmBaseBillForm::SaveNewBill() {
 
 bool TfrmBaseBillForm::SaveEditedBill() {
   bills::Bill bill = billFromScreen();
+  std::vector<int> removed;
   try {
-    bills::SaveEditedBill(accountSet(), bill);
+    removed = bills::SaveEditedBill(accountSet(), bill);
   } catch (const std::exception& e) {
     ShowWarning(hint(e));
     return false;
   }
+  logRemovedLines(bill.header.billCode, removed);
   showTotals(bill.header);
   return true;
 }
 
 bool TfrmBaseBillForm::AuditBill() {
   try {
-    const bills::AuditResult r = bills::AuditBill(accountSet(), billKind(),
-                                                  edtCode->text().trimmed(),
-                                                  bills::AuditOrigin::BillForm);
+    const bills::AuditResult r = bills::AuditBill(
+        accountSet(), billKind(), edtCode->text().trimmed(), bills::AuditOrigin::BillForm);
     if (r.status == bills::AuditStatus::NotFound) {
       ShowWarning(kMsgAuditUnsaved);
       return false;
@@ -152,6 +159,8 @@ std::optional<bills::Bill> TfrmBaseBillForm::loadBill(const QString& billCode) {
   }
 }
 
+QString TfrmBaseBillForm::captionTitle() const { return QString::fromUtf8(kindInfo().title); }
+
 bool TfrmBaseBillForm::NewBill() {
   showAudited(false);
   FOpt = optNew;
@@ -160,8 +169,7 @@ bool TfrmBaseBillForm::NewBill() {
     edtMyCode->clear();
     const bills::BillKindInfo& info = kindInfo();
     edtCode->setText(dm_.GetBillCode(QString::fromLatin1(info.headerTable),
-                                     QStringLiteral("BillCode"),
-                                     QString::fromLatin1(info.prefix)));
+                                     QStringLiteral("BillCode"), QString::fromLatin1(info.prefix)));
     for (const Binding& b : bindings_)
       if (b.clear) b.clear();
     edtEmp->setValue(QString(), dm_.GetDefaultEmp());
@@ -175,7 +183,7 @@ bool TfrmBaseBillForm::NewBill() {
 
 void TfrmBaseBillForm::AddRecord() {
   FOpt = optNew;
-  setWindowTitle(QStringLiteral("新建") + QString::fromUtf8(kindInfo().title));
+  setWindowTitle(QStringLiteral("新建") + captionTitle());
   NewBill();
   showForm();
 }
@@ -184,7 +192,7 @@ void TfrmBaseBillForm::EditRecord(const QString& billCode) {
   showAudited(false);
   FOpt = optEdit;
   btnSave->setEnabled(true);
-  setWindowTitle(QStringLiteral("编辑") + QString::fromUtf8(kindInfo().title));
+  setWindowTitle(QStringLiteral("编辑") + captionTitle());
   if (!loadBill(billCode)) return;
   showForm();
 }
@@ -196,7 +204,7 @@ void TfrmBaseBillForm::ViewRecord(const QString& billCode) {
   btnSave->setEnabled(false);
   btnSH->setEnabled(false);
   btnAdd->setEnabled(false);
-  setWindowTitle(QStringLiteral("查看") + QString::fromUtf8(kindInfo().title));
+  setWindowTitle(QStringLiteral("查看") + captionTitle());
   const std::optional<bills::Bill> bill = loadBill(billCode);
   if (!bill) return;
   showAudited(bill->header.isSh);

@@ -25,8 +25,7 @@ namespace {
 // warehouse (price, quantity 1, discount, note, average cost); an empty
 // list when the kind is not an inventory bill.
 std::vector<std::optional<bills::BillLine>> linesFor(const data::AccountSetHandle& set,
-                                                     const QString& billType,
-                                                     const QString& ckName,
+                                                     const QString& billType, const QString& ckName,
                                                      const QStringList& codes) {
   const std::optional<bills::BillKind> kind = bills::billKindFromCode(billType);
   if (!kind) return {};
@@ -90,7 +89,7 @@ bool TfrmBaseBillForm::FillSpToGrid_SN(const QString& barcode, const QString& bi
       code = chosen.front().code;
     }
     if (const int line = strGrid->lineWithCode(code)) {
-      const int qtyColumn = lineColumns(kindInfo().layout).qty;
+      const int qtyColumn = entryQtyColumn();
       const Money qty = cellNumber(strGrid->cell(line, qtyColumn)).value_or(Money());
       strGrid->setCell(line, qtyColumn, (qty + Money::fromInt(1)).format(formats_.count));
       return true;
@@ -117,16 +116,25 @@ QString TfrmBaseBillForm::goodsWarehouse() const {
   return goodsWarehouse_ ? goodsWarehouse_->warehouse() : QString();
 }
 
+bool TfrmBaseBillForm::warehousesReadyForGoods(bool dropDown) {
+  if (!goodsWarehouse().isEmpty()) return true;
+  ShowInfo(kMsgChooseWarehouse);
+  if (dropDown && goodsWarehouse_) goodsWarehouse_->showPopup();
+  return false;
+}
+
+int TfrmBaseBillForm::entryQtyColumn() const {
+  const LineColumns& c = lineColumns(kindInfo().layout);
+  return kindInfo().layout == bills::LineLayout::Stocktake ? c.pdQty : c.qty;
+}
+
 bool TfrmBaseBillForm::readyForGoods(bool askPartner) {
-  if (goodsWarehouse().isEmpty()) {
-    ShowInfo(kMsgChooseWarehouse);
-    if (askPartner && goodsWarehouse_) goodsWarehouse_->showPopup();
-    return false;
-  }
+  if (!warehousesReadyForGoods(askPartner)) return false;
   const bills::PartnerRule rule = kindInfo().partner;
-  if (partner_ && partner_->isEmpty() &&
-      (rule == bills::PartnerRule::Customer || rule == bills::PartnerRule::Supplier)) {
-    ShowInfo(rule == bills::PartnerRule::Customer ? kMsgChooseCustomer : kMsgChooseSupplier);
+  // The sales kinds take goods for a customer; the purchase and stock kinds
+  // need only the warehouse.
+  if (partner_ && partner_->isEmpty() && rule == bills::PartnerRule::Customer) {
+    ShowInfo(kMsgChooseCustomer);
     if (askPartner) partner_->edit()->setFocus();
     return false;
   }
@@ -144,18 +152,15 @@ void TfrmBaseBillForm::ChooseGoods() {
   if (!chooser.FIsSelect) return;
   FillSpToGrid(chooser.selectedGoods(), type, ck);
   recalculate();
-  strGrid->goTo(std::max(1, strGrid->currentLine()), lineColumns(kindInfo().layout).qty);
+  strGrid->goTo(std::max(1, strGrid->currentLine()), entryQtyColumn());
 }
 
 void TfrmBaseBillForm::SearchGoods(int line) {
   if (!goodsWarehouse_) return;
   const QString text = strGrid->cell(line, 1).trimmed();
   if (text.isEmpty()) return;
+  if (!warehousesReadyForGoods(false)) return;
   const QString ck = goodsWarehouse();
-  if (ck.isEmpty()) {
-    ShowInfo(kMsgChooseWarehouse);
-    return;
-  }
   const QString type = bills::billKindCode(billKind());
   TfrmSelectSp chooser(dm_, this);
   chooser.FCKName = ck;
@@ -169,7 +174,7 @@ void TfrmBaseBillForm::SearchGoods(int line) {
   strGrid->goTo(line, 1);
   FillSpToGrid(chosen, type, ck);
   recalculate();
-  strGrid->goTo(line, lineColumns(kindInfo().layout).qty);
+  strGrid->goTo(line, entryQtyColumn());
 }
 
 void TfrmBaseBillForm::ScanBarcode() {

@@ -1,5 +1,7 @@
 #include "bills/BillLineCells.h"
 
+#include <QRegularExpression>
+
 #include "bills/BillLineGrid.h"
 
 namespace qm::ui {
@@ -52,9 +54,53 @@ std::optional<Money> cellNumber(const QString& text) {
   return Money::parse(t).value_or(Money());
 }
 
-QString formatNumber(const std::optional<Money>& v, const QString& pattern) {
-  return v ? v->format(pattern) : QString();
+QString cellNumberFault(const QString& text, int sh, const QString& caption) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || Money::parse(t)) return {};
+  // Digits that Money cannot hold are a number past the range; anything
+  // else ("1-2", "1.2.3", "-") is no number at all.
+  static const QRegularExpression number(
+      QStringLiteral("^[+-]?(?:[0-9][0-9,]*(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+  if (number.match(t).hasMatch()) return bills::lineOutOfRangeText(sh, caption);
+  return QStringLiteral("第%1行：%2不是有效的数字。").arg(sh).arg(caption);
 }
+
+GridMark markLineFaults(BillLineGrid& g, LineLayout layout,
+                        const std::vector<bills::LineCalcFault>& calc) {
+  const LineColumns& c = lineColumns(layout);
+  const int numbers[] = {c.price, c.qty, c.jk, c.jkPrice, c.money, c.sysQty, c.pdQty};
+  auto columnOf = [&](const QString& name) {
+    if (name == QLatin1String("SPMONEY")) return c.money;
+    if (name == QLatin1String("JKPRICE")) return c.jkPrice;
+    if (name == QLatin1String("SPPRICE")) return c.price;
+    if (name == QLatin1String("SPQTY")) return c.qty;
+    return -1;
+  };
+  GridMark first;
+  for (int line = 1; line <= g.lineCount(); ++line) {
+    const bool filled = g.isFilled(line);
+    for (int column : numbers) {
+      if (column < 0) continue;
+      QString fault;
+      if (filled) {
+        fault = cellNumberFault(g.cell(line, column), g.lineNumber(line), g.title(column));
+        for (const bills::LineCalcFault& f : calc)
+          if (fault.isEmpty() && f.index == line - 1 && columnOf(f.column) == column)
+            fault = f.message;
+      }
+      g.setCellFault(line, column, fault);
+      if (!fault.isEmpty() && first.line == 0) first = {line, column, fault};
+    }
+  }
+  return first;
+}
+
+QString formatNumber(const std::optional<Money>& v, const QString& pattern) {
+  if (!v) return {};
+  return pattern.isEmpty() ? v->toString() : v->format(pattern);
+}
+
+QString exactNumber(const std::optional<Money>& v) { return v ? v->toString() : QString(); }
 
 namespace {
 
@@ -121,8 +167,11 @@ void writeLine(BillLineGrid& g, int line, const BillLine& l, LineLayout layout,
   put(g, line, c.note, l.spNote);
   // the cost keeps every decimal: the profit reports read it back
   put(g, line, c.inPrice, l.isFilled() ? l.spInPrice.toString() : QString());
-  put(g, line, c.sysQty, formatNumber(l.spSysQty, f.count));
+  // the book quantity and the difference are shown exact: the audit books
+  // what the cells hold
+  put(g, line, c.sysQty, exactNumber(l.spSysQty));
   put(g, line, c.pdQty, formatNumber(l.spPdQty, f.count));
+  if (layout == LineLayout::Stocktake) put(g, line, c.qty, exactNumber(l.spQty));
 }
 
 int writeChangedNumbers(BillLineGrid& g, int line, const BillLine& before, const BillLine& after,
@@ -136,11 +185,11 @@ int writeChangedNumbers(BillLineGrid& g, int line, const BillLine& before, const
     ++written;
   };
   update(c.price, before.spPrice, after.spPrice, f.price);
-  update(c.qty, before.spQty, after.spQty, f.count);
+  update(c.qty, before.spQty, after.spQty, layout == LineLayout::Stocktake ? QString() : f.count);
   update(c.jk, before.jk, after.jk, f.count);
   update(c.jkPrice, before.jkPrice, after.jkPrice, f.price);
   update(c.money, before.spMoney, after.spMoney, f.money);
-  update(c.sysQty, before.spSysQty, after.spSysQty, f.count);
+  update(c.sysQty, before.spSysQty, after.spSysQty, QString());
   update(c.pdQty, before.spPdQty, after.spPdQty, f.count);
   return written;
 }

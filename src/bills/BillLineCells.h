@@ -48,7 +48,28 @@ int writeChangedNumbers(BillLineGrid& grid, int line, const bills::BillLine& bef
                         const bills::BillLine& after, bills::LineLayout layout,
                         const bills::NumberFormats& f);
 
-// A value in a display format; blank for nullopt.
+// What is wrong with a cell's text as a number: empty when it is blank or a
+// number within the range; else the message naming the line (its SH) and
+// the column's caption: "第3行：单价不是有效的数字。", "第3行：数量超出范围。".
+QString cellNumberFault(const QString& text, int sh, const QString& caption);
+
+// A marked cell of the grid.
+struct GridMark {
+  int line = 0;  // 0: none
+  int column = -1;
+  QString message;
+};
+// Marks the faults of the filled lines (BillLineGrid::setCellFault): every
+// number cell whose text is no number or past the range, and the cells the
+// recalculation could not compute (`calc`, indexes into the grid's lines);
+// clears every other mark. Returns the first mark in grid order (line 0 when
+// there is none), which the save command shows and goes to.
+GridMark markLineFaults(BillLineGrid& grid, bills::LineLayout layout,
+                        const std::vector<bills::LineCalcFault>& calc);
+
+// A value in a display format (an empty pattern: exact); blank for nullopt.
 QString formatNumber(const std::optional<Money>& v, const QString& pattern);
+// A value exact, in its shortest text ("4.5"); blank for nullopt.
+QString exactNumber(const std::optional<Money>& v);
 
 }  // namespace qm::ui

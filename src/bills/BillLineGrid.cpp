@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <functional>
@@ -21,6 +22,8 @@ const QColor kTitleBack(218, 236, 249);
 const QColor kOddLineBack(245, 245, 245);
 const QColor kFrame(215, 215, 215);
 const QColor kCurrentBack(204, 228, 247);
+const QColor kFaultBack(255, 214, 214);
+const QColor kFaultText(176, 0, 0);
 const char* const kEditorLoaded = "qmEditorLoaded";
 
 }  // namespace
@@ -37,11 +40,13 @@ class BillLineDelegate : public QStyledItemDelegate {
     const int line = index.row() + 1;
     QColor back = line % 2 == 1 ? kOddLineBack : QColor(Qt::white);
     if (option.state & QStyle::State_Selected) back = kCurrentBack;
+    const bool fault = !index.data(BillLineGrid::kFaultRole).toString().isEmpty();
+    if (fault) back = kFaultBack;
     p->save();
     p->fillRect(option.rect, back);
     p->setClipRect(option.rect);
     p->setFont(option.font);
-    p->setPen(option.palette.color(QPalette::Text));
+    p->setPen(fault ? kFaultText : option.palette.color(QPalette::Text));
     p->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                 index.data(Qt::DisplayRole).toString());
     p->restore();
@@ -163,8 +168,62 @@ BillLineGrid::BillLineGrid(QWidget* parent) : QTableWidget(parent) {
           [this](int row, int column, int, int) { cellSelected(row, column); });
   connect(this, &QTableWidget::cellClicked, this,
           [this](int row, int column) { emit lineClicked(row + 1, column); });
-  connect(titles, &QHeaderView::sectionResized, this, [this] { placeShownButtons(); });
+  connect(titles, &QHeaderView::sectionResized, this, [this](int column) {
+    placeShownButtons();
+    if (column == 0) syncLineNumbers();
+  });
+  buildLineNumbers();
 }
+
+// Column 0 (the line numbers) stays in place when the grid scrolls
+// sideways: a view of the same model showing only column 0 lies over the
+// left edge and follows the vertical scrolling. Its cells cannot be chosen.
+void BillLineGrid::buildLineNumbers() {
+  lineNumbers_ = new QTableView(this);
+  lineNumbers_->setObjectName(QStringLiteral("strGridLineNumbers"));
+  lineNumbers_->setModel(model());
+  lineNumbers_->setItemDelegate(new BillLineDelegate(this));
+  lineNumbers_->setFocusPolicy(Qt::NoFocus);
+  lineNumbers_->setSelectionMode(QAbstractItemView::NoSelection);
+  lineNumbers_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lineNumbers_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lineNumbers_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lineNumbers_->setVerticalScrollMode(verticalScrollMode());
+  lineNumbers_->setFrameShape(QFrame::NoFrame);
+  lineNumbers_->setStyleSheet(styleSheet());
+  lineNumbers_->verticalHeader()->hide();
+  lineNumbers_->verticalHeader()->setMinimumSectionSize(1);
+  lineNumbers_->verticalHeader()->setDefaultSectionSize(kLineHeight);
+  lineNumbers_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  QHeaderView* title = lineNumbers_->horizontalHeader();
+  title->setFixedHeight(kTitleHeight);
+  title->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  title->setHighlightSections(false);
+  title->setSectionsClickable(false);
+  title->setSectionResizeMode(QHeaderView::Fixed);
+  title->setStyleSheet(horizontalHeader()->styleSheet());
+  viewport()->stackUnder(lineNumbers_);
+  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, lineNumbers_->verticalScrollBar(),
+          &QAbstractSlider::setValue);
+  connect(model(), &QAbstractItemModel::columnsInserted, this, [this] { syncLineNumbers(); });
+  connect(model(), &QAbstractItemModel::columnsRemoved, this, [this] { syncLineNumbers(); });
+  syncLineNumbers();
+}
+
+void BillLineGrid::syncLineNumbers() {
+  if (!lineNumbers_) return;
+  for (int c = 0; c < columnCount(); ++c) lineNumbers_->setColumnHidden(c, c != 0);
+  const bool shown = columnCount() > 0 && !isColumnHidden(0);
+  lineNumbers_->setVisible(shown);
+  if (!shown) return;
+  lineNumbers_->setColumnWidth(0, columnWidth(0));
+  lineNumbers_->setGeometry(frameWidth(), frameWidth(), columnWidth(0),
+                            viewport()->height() + horizontalHeader()->height());
+  lineNumbers_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+  lineNumbers_->raise();
+}
+
+QTableView* BillLineGrid::lineNumberView() const { return lineNumbers_; }
 
 // ---- columns ----
 
@@ -173,6 +232,7 @@ void BillLineGrid::setColumnTitles(const QStringList& titles) {
   setHorizontalHeaderLabels(titles);
   ensureItems();
   applyFlags();
+  syncLineNumbers();
 }
 
 QString BillLineGrid::title(int column) const {
@@ -196,10 +256,11 @@ void BillLineGrid::setWidth(int column, int width) {
   if (column < 0 || column >= columnCount()) return;
   if (width < 0) {
     setColumnHidden(column, true);
-    return;
+  } else {
+    setColumnHidden(column, false);
+    setColumnWidth(column, width);
   }
-  setColumnHidden(column, false);
-  setColumnWidth(column, width);
+  if (column == 0) syncLineNumbers();
 }
 
 void BillLineGrid::setEditableColumns(const QSet<int>& columns) {
@@ -353,6 +414,28 @@ void BillLineGrid::scrollContentsBy(int dx, int dy) {
 void BillLineGrid::resizeEvent(QResizeEvent* event) {
   QTableWidget::resizeEvent(event);
   placeShownButtons();
+  syncLineNumbers();
+}
+
+void BillLineGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableWidget::scrollTo(index, hint);
+  if (index.isValid() && index.column() > 0 && !isColumnHidden(0)) {
+    const int hidden = columnWidth(0) - visualRect(index).left();
+    if (hidden > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+  }
+}
+
+void BillLineGrid::setCellFault(int line, int column, const QString& message) {
+  if (QTableWidgetItem* it = itemAt(line, column)) {
+    if (it->data(kFaultRole).toString() == message) return;
+    it->setData(kFaultRole, message.isEmpty() ? QVariant() : QVariant(message));
+    it->setToolTip(message);
+  }
+}
+
+QString BillLineGrid::cellFault(int line, int column) const {
+  const QTableWidgetItem* it = itemAt(line, column);
+  return it ? it->data(kFaultRole).toString() : QString();
 }
 
 void BillLineGrid::ensureItems() {
@@ -364,8 +447,11 @@ void BillLineGrid::ensureItems() {
 void BillLineGrid::applyFlags() {
   const Qt::ItemFlags fixed = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
   for (int c = 0; c < columnCount(); ++c) {
+    // The line numbers are no cells to stand on: neither the mouse nor the
+    // arrow keys reach them.
     const Qt::ItemFlags flags =
-        (!viewOnly_ && c > 0 && editable_.contains(c)) ? fixed | Qt::ItemIsEditable : fixed;
+        c == 0 ? Qt::NoItemFlags
+               : ((!viewOnly_ && editable_.contains(c)) ? fixed | Qt::ItemIsEditable : fixed);
     for (int r = 0; r < rowCount(); ++r)
       if (QTableWidgetItem* it = item(r, c); it && it->flags() != flags) it->setFlags(flags);
   }

@@ -34,6 +34,9 @@ class BillLineGrid : public QTableWidget {
   static constexpr int kTitleHeight = 30;
   // An Enter target: column 1 of the next line.
   static constexpr int kNextLine = -1;
+  // Item data: the fault of a cell (a number past the range, text that is
+  // no number); such a cell is drawn red with the text as its tool tip.
+  static constexpr int kFaultRole = Qt::UserRole + 1;
 
   explicit BillLineGrid(QWidget* parent = nullptr);
 
@@ -86,6 +89,15 @@ class BillLineGrid : public QTableWidget {
   // followed by a tab.
   QString clipboardText() const;
 
+  // Marks the cell with a fault (drawn red, the text as its tool tip);
+  // an empty text clears the mark.
+  void setCellFault(int line, int column, const QString& message);
+  QString cellFault(int line, int column) const;
+  // The view that keeps column 0 in place over the scrolling columns.
+  QTableView* lineNumberView() const;
+  // Scrolls so that the cell shows beside the line numbers, not under them.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
   // ---- floating buttons and modes ----
   QToolButton* goodsButton() const { return btnSelectSP_; }
   QToolButton* priceButton() const { return btnSelectPrice_; }
@@ -132,6 +144,8 @@ class BillLineGrid : public QTableWidget {
   void placeButton(QToolButton* button, int row, int column);
   void placeShownButtons();
   void editorTyped(int row, int column, const QString& text);
+  void buildLineNumbers();
+  void syncLineNumbers();
 
   QSet<int> editable_;
   QSet<int> numeric_;
@@ -141,6 +155,7 @@ class BillLineGrid : public QTableWidget {
   int priceColumn_ = -1;
   bool viewOnly_ = false;
   bool typing_ = false;
+  QTableView* lineNumbers_ = nullptr;
 };
 
 }  // namespace qm::ui

@@ -27,7 +27,9 @@ std::vector<GridColumnSpec> specsOf(const std::vector<bills::BillListColumn>& co
 
 TfrmBillList::TfrmBillList(const PageEnv& env, const bills::BillListDef& def,
                            BillFormFactory makeForm, QWidget* parent)
-    : TfrmBaseDataLeftManager(env, def.formName, parent), def_(def), makeForm_(std::move(makeForm)) {
+    : TfrmBaseDataLeftManager(env, def.formName, parent),
+      def_(def),
+      makeForm_(std::move(makeForm)) {
   setWindowTitle(def_.caption);
   setModuleName(def_.module);
   setTableName(def_.fieldInfoTable);
@@ -48,6 +50,13 @@ void TfrmBillList::PrintRecord() {
   if (!type) return;
   printing::PrintBillOfList(dm(), *type, !DBGridMain->isEmpty(),
                             DBGridMain->isEmpty() ? QString() : currentCode(), this);
+}
+
+void TfrmBillList::RefreshRecord() {
+  FSearchObj = TSearchObj::currentMonth();
+  pnlSearch->setPeriod(FSearchObj.beginDate(), FSearchObj.endDate());
+  pnlSearch->setBillState(FSearchObj.FBs);
+  reload();
 }
 
 data::AccountSetHandle TfrmBillList::accountSet() const { return dm().accountSet(); }
@@ -91,13 +100,24 @@ void TfrmBillList::reloadAt(const QString& billCode) {
   LoadDetail();
 }
 
+bool TfrmBillList::openForm(const std::function<void(TfrmBaseBillForm&)>& open) {
+  // A form that cannot be made or opened says so with the list's prefix.
+  try {
+    std::unique_ptr<TfrmBaseBillForm> form = makeForm_(dm(), this);
+    open(*form);
+    return true;
+  } catch (const std::exception& e) {
+    ShowError(errorText(e, bills::kMsgListOpenFormFailed));
+    return false;
+  }
+}
+
 void TfrmBillList::AddRecord() {
   QString saved;
-  {
-    std::unique_ptr<TfrmBaseBillForm> form = makeForm_(dm(), this);
-    form->AddRecord();
-    if (form->FIfsave) saved = form->edtCode->text().trimmed();
-  }
+  openForm([&](TfrmBaseBillForm& form) {
+    form.AddRecord();
+    if (form.FIfsave) saved = form.edtCode->text().trimmed();
+  });
   reloadAt(saved);
 }
 
@@ -115,10 +135,7 @@ void TfrmBillList::EditRecord() {
     ShowWarning(bills::kMsgListChooseToEdit);
     return;
   }
-  {
-    std::unique_ptr<TfrmBaseBillForm> form = makeForm_(dm(), this);
-    form->EditRecord(code);
-  }
+  openForm([&](TfrmBaseBillForm& form) { form.EditRecord(code); });
   reloadAt(code);
 }
 
@@ -132,8 +149,7 @@ void TfrmBillList::ViewRecord() {
     ShowWarning(def_.viewBlankText);
     return;
   }
-  std::unique_ptr<TfrmBaseBillForm> form = makeForm_(dm(), this);
-  form->ViewRecord(code);
+  openForm([&](TfrmBaseBillForm& form) { form.ViewRecord(code); });
 }
 
 void TfrmBillList::DelRecord() {

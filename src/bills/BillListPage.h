@@ -53,6 +53,8 @@ class TfrmBillList : public TfrmBaseDataLeftManager {
   void DelRecord() override;
   void ViewRecord() override;
   void PrintRecord() override;
+  // 刷新: back to the current month, no field, every bill; then the reload.
+  void RefreshRecord() override;
   void ConfirRecord() override;
   void CancelRecord() override;
   void FillComboBoxField() override;
@@ -68,6 +70,9 @@ class TfrmBillList : public TfrmBaseDataLeftManager {
   // Reloads and puts the current row back on the bill.
   void reloadAt(const QString& billCode);
   data::AccountSetHandle accountSet() const;
+  // Makes the kind's form and runs `open` on it; a failure shows "打开窗体失败。"
+  // and the reason. False when it failed.
+  bool openForm(const std::function<void(TfrmBaseBillForm&)>& open);
 
  private:
   bills::BillListDef def_;

@@ -56,13 +56,9 @@ TfrmSXCHBill::TfrmSXCHBill(data::Tdm& dm, QWidget* parent)
   due.setBold(true);
   edtYsMoney->setFont(due);
 
-  // Copying lines from a source bill and the recent prices come with the
-  // source-bill windows.
-  moreMenu()->addSeparator();
-  actFromJH = moreMenu()->addAction(QStringLiteral("从采购进货单中选择"));
-  actFromRK = moreMenu()->addAction(QStringLiteral("从其它入库单中选择"));
-  actFromJH->setEnabled(false);
-  actFromRK->setEnabled(false);
+  addSourceCommands();
+  actFromJH = findChild<QAction*>(QStringLiteral("actFromJH"));
+  actFromRK = findChild<QAction*>(QStringLiteral("actFromRK"));
   finishSetup();
 }
 

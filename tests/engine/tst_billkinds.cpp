@@ -336,6 +336,28 @@ class TestBillKinds : public QObject {
     QCOMPARE(test::countRows(f.c(), "SELECT COUNT(*) FROM RKBILL"), 0);
   }
 
+  // The form's recalculation after every key: a line past the range is
+  // reported and left alone, the others are computed (it used to give up on
+  // every line and leave the stale amount unmarked).
+  void recalculationReportsTheLinePastTheRange() {
+    Bill b = newBill(BillKind::XS);
+    b.lines = {goods(BillKind::XS, 1, "G1", "1000000000000", "100"),
+               goods(BillKind::XS, 2, "G2", "2", "3")};
+    QVERIFY(recalcBillReporting(b, kCtx.formats).empty());
+    QCOMPARE(*b.lines[0].spMoney, m("100000000000000"));
+    b.lines[0].spQty = m("1000");
+    b.lines[1].spQty = m("4");
+    const std::vector<LineCalcFault> faults = recalcBillReporting(b, kCtx.formats);
+    QCOMPARE(faults.size(), size_t(1));
+    QCOMPARE(faults[0].index, 0);
+    QCOMPARE(faults[0].column, QString("SPMONEY"));
+    QCOMPARE(faults[0].message, QString("第1行：金额超出范围。"));
+    QCOMPARE(*b.lines[1].spMoney, m("8"));  // the other line is computed
+    // …and the stale amount is never stored.
+    Fixture f;
+    QCOMPARE(refusal([&] { SaveNewBill(f.c(), b, kCtx); }), QString("第1行：金额超出范围。"));
+  }
+
   // The same checks on an edit: the stored bill stays as it was.
   void editRefusesAStaleAmount() {
     Fixture f;

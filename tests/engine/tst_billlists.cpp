@@ -137,11 +137,11 @@ class TestBillLists : public QObject {
              "SH SPCODE SPNAME SPKG SPDW SPPINPAI SPCOLOR SPSN SPSYSQTY SPPDQTY SPQTY SPNOTE");
     QCOMPARE(billListDef(BillKind::TH).detailColumns.back().title, QString("备注"));
     QCOMPARE(billListDef(BillKind::JH).detailColumns.back().title, QString("备注说明"));
-    // Only the sales and purchase pages have the settled options; only the
-    // transfer and stocktake forms are not built yet.
+    // Only the sales and purchase pages have the settled options; every
+    // kind has its bill form.
     for (BillKind k : allBillKinds()) {
       QCOMPARE(billListDef(k).settledOptions, k == BillKind::XS || k == BillKind::JH);
-      QCOMPARE(billListDef(k).hasBillForm, k != BillKind::DB && k != BillKind::PD);
+      QVERIFY(billListDef(k).hasBillForm);
     }
   }
 };

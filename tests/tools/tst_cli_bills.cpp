@@ -125,6 +125,17 @@ class TestCliBills : public QObject {
     QVERIFY(r.out.contains("去审成功。"));
     QVERIFY(cli({"stock", set_}).out.startsWith("总仓\tG1\t20.0000\t9.0000\n"));
     QCOMPARE(cli({"bill", "audit", set_, code("XS", 1)}).status, 0);
+
+    // A stocktake counting 14.5 of the 15 books the difference exactly,
+    // although the quantity format shows no decimals.
+    const QString count = file("count.json", R"([{"kind": "PD", "handler": "张三",
+        "warehouse": "总仓", "lines": [{"goods": "G1", "qty": "14.5"}]}])");
+    r = cli({"bill", "save", set_, count});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(query("SELECT SPSYSQTY, SPPDQTY, SPQTY FROM PDBILL_2"),
+             QString("SPSYSQTY\tSPPDQTY\tSPQTY\n15\t14.5\t-0.5\n"));
+    QCOMPARE(cli({"bill", "audit", set_, code("PD", 1)}).status, 0);
+    QVERIFY(cli({"stock", set_}).out.startsWith("总仓\tG1\t14.5000\t9.0000\n"));
   }
 
   // The second audit of a bill is reported and posts nothing; the other

@@ -111,7 +111,7 @@ struct SalesFixture {
 
   // Types `text` into a cell as an operator: the first key opens the cell's
   // editor, the rest goes into it, Enter ends it (and moves on).
-  static void typeInCell(ui::TfrmSXCHBill& form, int line, int column, const QString& text,
+  static void typeInCell(ui::TfrmBaseBillForm& form, int line, int column, const QString& text,
                          bool enter = true) {
     ui::BillLineGrid* g = form.strGrid;
     g->setFocus();

@@ -158,7 +158,7 @@ class TestBillForm : public QObject {
     QCOMPARE(goods->geometry().bottomRight(), cell.bottomRight());
     f->strGrid->goTo(3, 8);
     QVERIFY(!goods->isVisible() && price->isVisible());
-    QVERIFY(!price->isEnabled());  // the recent prices come later
+    QVERIFY(price->isEnabled());  // the recent prices of the line
     f->strGrid->goTo(3, 5);
     QVERIFY(!goods->isVisible() && !price->isVisible());
   }

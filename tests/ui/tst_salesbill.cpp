@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -15,8 +17,8 @@
 #include "app/Application.h"
 #include "app/MainContext.h"
 #include "app/MainWindow.h"
-#include "engine/bills/BillChecks.h"
 #include "bills/SalesListPage.h"
+#include "engine/bills/BillChecks.h"
 #include "engine/data/MenuCatalogue.h"
 #include "forms/base/DataGrid.h"
 #include "forms/base/InputDialogs.h"
@@ -486,12 +488,11 @@ class TestSalesBill : public QObject {
     QCOMPARE(f->strGrid->cell(2, 1), QString("S003"));
     QCOMPARE(f->strGrid->lineCount(), 199);
     QCOMPARE(f->edtSumMoney->text(), QString("59.50"));
-    // the stored line went at once, and the log says so
-    QCOMPARE(fx.storedLines(code).size(), size_t(4));
-    QCOMPARE(
-        test::countRows(fx.conn(), "SELECT COUNT(*) FROM TABLE_EX2 WHERE FIELD04=?",
-                        {QString("删除了单据编码为【%1】关联的明细表序号为【2】的数据").arg(code)}),
-        1);
+    // the stored line goes with the save, in its transaction: until then
+    // the stored bill is whole, its totals and its lines agreeing
+    const QString logged = QString("删除了单据编码为【%1】关联的明细表序号为【2】的数据").arg(code);
+    QCOMPARE(fx.storedLines(code).size(), size_t(5));
+    QCOMPARE(fx.header(code, "BILLMONEY"), QString("67.5"));
 
     // closing saves without asking
     fx.messages.answerQuestion(false);  // audit now? no
@@ -502,6 +503,106 @@ class TestSalesBill : public QObject {
     QCOMPARE(lines.size(), size_t(4));
     QCOMPARE(lines[1].sh, 3);
     QCOMPARE(fx.header(code, "BILLMONEY"), QString("59.5"));
+    QCOMPARE(test::countRows(fx.conn(), "SELECT COUNT(*) FROM TABLE_EX2 WHERE FIELD04=?", {logged}),
+             1);
+  }
+
+  // Blanking a stored line's goods code and saving removes that line: the
+  // audit from the list then posts only the lines the operator kept.
+  void blankedLineIsNotStoredAfterAnEdit() {
+    SalesFixture fx;
+    QString code;
+    {
+      auto f = fx.newBill();
+      SalesFixture::chooseInto(*f, 1, "S001");
+      SalesFixture::chooseInto(*f, 2, "S002");
+      save(fx, *f);
+      code = f->edtCode->text();
+    }
+    fx.messages.clear();
+    auto f = fx.editBill(code);
+    f->strGrid->goTo(2, 1);
+    for (int c = 1; c <= 13; ++c) f->strGrid->setCell(2, c, QString());
+    f->recalculate();
+    save(fx, *f);
+    QCOMPARE(fx.storedLines(code).size(), size_t(1));
+    QCOMPARE(fx.header(code, "BILLMONEY"), QString("10"));
+    QVERIFY(bills::AuditBill(fx.conn(), bills::BillKind::XS, code, bills::BillContext{"admin", {}})
+                .ok());
+    QCOMPARE(fx.stock("S001"), money("49"));
+    QCOMPARE(fx.stock("S002"), Money());
+  }
+
+  // An amount past the range is marked and refused, never kept stale: 1e12
+  // × 100 fits, × 1000 does not.
+  void amountPastTheRangeIsMarkedAndRefused() {
+    SalesFixture fx;
+    auto f = fx.newBill();
+    SalesFixture::chooseInto(*f, 1, "S001");
+    SalesFixture::typeInCell(*f, 1, 8, "1000000000000");
+    SalesFixture::typeInCell(*f, 1, 9, "100");
+    QCOMPARE(f->strGrid->cell(1, 12), QString("100000000000000.00"));
+    QVERIFY(f->strGrid->cellFault(1, 12).isEmpty());
+    SalesFixture::typeInCell(*f, 1, 9, "1000");
+    QCOMPARE(f->strGrid->cellFault(1, 12), QString("第1行：金额超出范围。"));
+    fx.messages.clear();
+    save(fx, *f);
+    QCOMPARE(fx.messages.messageTexts(), QStringList({"第1行：金额超出范围。"}));
+    QCOMPARE(fx.bills(), std::int64_t(0));
+    QCOMPARE(f->strGrid->currentLine(), 1);
+    QCOMPARE(f->strGrid->currentColumnIndex(), 12);
+    // a number typed beyond the range is no 0: it is marked too
+    SalesFixture::typeInCell(*f, 1, 9, "99999999999999999");
+    QCOMPARE(f->strGrid->cellFault(1, 9), QString("第1行：数量超出范围。"));
+    SalesFixture::typeInCell(*f, 1, 9, "1-2");
+    QCOMPARE(f->strGrid->cellFault(1, 9), QString("第1行：数量不是有效的数字。"));
+    SalesFixture::typeInCell(*f, 1, 9, "3");
+    QVERIFY(f->strGrid->cellFault(1, 9).isEmpty());
+    QVERIFY(f->strGrid->cellFault(1, 12).isEmpty());
+    fx.messages.clear();
+    save(fx, *f);
+    QCOMPARE(fx.bills(), std::int64_t(1));
+  }
+
+  // The header's amounts take digits and a point only.
+  void digitsOnlyFieldsRefuseASign() {
+    SalesFixture fx;
+    auto f = fx.newBill();
+    for (QLineEdit* box : {f->edtWLMoney, f->edtYhMoney, f->edtJK}) {
+      box->clear();
+      SalesFixture::typeInto(box, "-1.5");
+      QCOMPARE(box->text(), QString("1.5"));
+    }
+  }
+
+  // The line numbers stay in place when the grid scrolls sideways, and no
+  // cell of theirs can be chosen.
+  void lineNumbersStayInPlace() {
+    SalesFixture fx;
+    auto f = fx.newBill();
+    f->resize(500, 500);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    BillLineGrid* g = f->strGrid;
+    QTableView* numbers = g->lineNumberView();
+    QVERIFY(numbers && numbers->isVisible());
+    g->goTo(1, 13);
+    QVERIFY(g->horizontalScrollBar()->value() > 0);
+    QCOMPARE(numbers->geometry().left(), g->frameWidth());
+    QCOMPARE(numbers->width(), g->columnWidth(0));
+    QCOMPARE(numbers->model()->index(0, 0).data().toString(), QString("1"));
+    // the arrow keys stop at column 1, a click on the numbers changes nothing
+    g->goTo(1, 1);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Left);
+    QCOMPARE(g->currentColumnIndex(), 1);
+    QVERIFY(!(g->item(0, 0)->flags() & Qt::ItemIsSelectable));
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, QPoint(5, 40));
+    QCOMPARE(g->currentColumnIndex(), 1);
+    // a cell scrolled to shows beside the numbers, not under them
+    g->goTo(1, 13);
+    g->goTo(1, 1);
+    QVERIFY(g->visualRect(g->model()->index(0, 1)).left() >= g->columnWidth(0));
   }
 
   void closingAnEditedBillAsks_data() {

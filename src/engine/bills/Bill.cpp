@@ -51,9 +51,11 @@ void recalcSimpleLine(BillLine& l, const NumberFormats& f, bool amountTyped) {
   l.spMoney = f.asMoney(*l.spPrice * *l.spQty);
 }
 
-void recalcStocktakeLine(BillLine& l, const NumberFormats& f) {
+// The difference is exact: rounding it to the quantity format would book a
+// stock other than the one counted (4.5 on the books, 9 counted: 4.5).
+void recalcStocktakeLine(BillLine& l) {
   if (!l.isFilled() || !has(l.spSysQty) || !has(l.spPdQty)) return;
-  l.spQty = f.asCount(*l.spPdQty - *l.spSysQty);
+  l.spQty = *l.spPdQty - *l.spSysQty;
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ void recalcLine(BillLine& line, BillKind kind, const NumberFormats& f, bool amou
       recalcSimpleLine(line, f, amountTyped);
       break;
     case LineLayout::Stocktake:
-      recalcStocktakeLine(line, f);
+      recalcStocktakeLine(line);
       break;
   }
 }
@@ -166,9 +168,9 @@ std::optional<QString> simpleLineFault(const BillLine& l, const NumberFormats& f
   return fault(amountAgreement(l, *l.spPrice, f), l.sh, kAmount, kPriceQty);
 }
 
-std::optional<QString> stocktakeLineFault(const BillLine& l, const NumberFormats& f) {
+std::optional<QString> stocktakeLineFault(const BillLine& l) {
   if (!has(l.spSysQty) || !has(l.spPdQty) || !has(l.spQty)) return std::nullopt;
-  const Agreement a = agreement([&] { return *l.spQty == f.asCount(*l.spPdQty - *l.spSysQty); },
+  const Agreement a = agreement([&] { return *l.spQty == *l.spPdQty - *l.spSysQty; },
                                 [] { return false; });
   return fault(a, l.sh, QStringLiteral("损溢数量"), QStringLiteral("盘点数量"));
 }
@@ -188,7 +190,7 @@ std::optional<QString> lineArithmeticFault(const Bill& bill, const NumberFormats
         m = simpleLineFault(l, f);
         break;
       case LineLayout::Stocktake:
-        m = stocktakeLineFault(l, f);
+        m = stocktakeLineFault(l);
         break;
     }
     if (m) return m;
@@ -200,6 +202,46 @@ void recalcBill(Bill& bill, const NumberFormats& f, int typedAmountLine) {
   for (int i = 0; i < static_cast<int>(bill.lines.size()); ++i)
     recalcLine(bill.lines[static_cast<size_t>(i)], bill.header.kind, f, i == typedAmountLine);
   recalcTotals(bill, f);
+}
+
+std::vector<LineCalcFault> recalcBillReporting(Bill& bill, const NumberFormats& f,
+                                               int typedAmountLine) {
+  std::vector<LineCalcFault> faults;
+  const BillKind kind = bill.header.kind;
+  const LineLayout layout = billKindInfo(kind).layout;
+  for (int i = 0; i < static_cast<int>(bill.lines.size()); ++i) {
+    BillLine& line = bill.lines[static_cast<size_t>(i)];
+    BillLine computed = line;
+    try {
+      recalcLine(computed, kind, f, i == typedAmountLine);
+      if (layout == LineLayout::Trading) (void)computed.spInMoney();
+      line = computed;
+    } catch (const MoneyError&) {
+      const bool typed = i == typedAmountLine;
+      LineCalcFault fault;
+      fault.index = i;
+      if (layout == LineLayout::Stocktake) {
+        fault.column = QStringLiteral("SPQTY");
+        fault.message = lineOutOfRangeText(line.sh, QStringLiteral("损溢数量"));
+      } else if (typed) {
+        fault.column =
+            layout == LineLayout::Trading ? QStringLiteral("JKPRICE") : QStringLiteral("SPPRICE");
+        fault.message = lineOutOfRangeText(line.sh, QStringLiteral("单价"));
+      } else {
+        fault.column = QStringLiteral("SPMONEY");
+        fault.message = lineOutOfRangeText(line.sh, QStringLiteral("金额"));
+      }
+      faults.push_back(fault);
+    }
+  }
+  const BillHeader before = bill.header;
+  try {
+    recalcTotals(bill, f);
+  } catch (const MoneyError&) {
+    bill.header = before;
+    faults.push_back({-1, QStringLiteral("BILLMONEY"), kMsgBillTotalsOutOfRange});
+  }
+  return faults;
 }
 
 void applyWholeBillDiscount(Bill& bill, std::optional<Money> factor, const NumberFormats& f) {

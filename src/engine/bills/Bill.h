@@ -105,12 +105,26 @@ struct Bill {
 //     qty (money format); the typed-amount line gets qty 0 → 1 and price :=
 //     amount ÷ qty (price format).
 //   Stocktake: a line with code, book and counted qty non-blank gets the
-//     difference := counted − book (quantity format).
+//     difference := counted − book, exact (never rounded to the quantity
+//     format: the audit books it).
 // Then the totals: billQty := Σ qty (quantity format) and billMoney := Σ
 // amount (money format) over the lines whose code, price, qty and amount
 // are non-blank; for the BUSBILL kinds ysMoney := billMoney − yhMoney (money
 // format; XT and TH keep yhMoney 0). The stocktake has no totals.
 void recalcBill(Bill& bill, const NumberFormats& f, int typedAmountLine = -1);
+
+// recalcBill that never stops half-way: a line whose arithmetic passes the
+// range of the money columns is left as it was and reported (the column
+// that could not be computed, "第N行：金额超出范围。"), the other lines are
+// computed; totals past the range are reported with index -1 and leave the
+// totals as they were.
+struct LineCalcFault {
+  int index = -1;  // into bill.lines; -1 for the totals
+  QString column;  // "SPMONEY", "JKPRICE", "SPQTY", "BILLMONEY"
+  QString message;
+};
+std::vector<LineCalcFault> recalcBillReporting(Bill& bill, const NumberFormats& f,
+                                               int typedAmountLine = -1);
 
 // One line of the bill's kind, as step 1 above (for a caller that knows of
 // each line whether its amount was typed, such as a file of bills).

@@ -62,7 +62,7 @@ std::optional<BillLine> lineForGoods(db::Transaction& tx, BillKind kind, const Q
       l.spQty = one;
       break;
     case BillKind::PD:
-      l.spSysQty = f.asCount(stock.qty);
+      l.spSysQty = stock.qty;  // exact: the difference is booked from it
       break;
   }
   return l;

@@ -260,7 +260,6 @@ std::vector<BillListDef> makeDefs() {
 
   BillListDef db = def(BillKind::DB, "TfrmCKDB", "仓库调货管理", "mmCKDB", "fdCKDB", "DBBILL_2",
                        "DBBILL", "", "btCKDB", chooseOne, "当前没有单据。");
-  db.hasBillForm = false;
   db.mainColumns = transferColumns();
   db.detailColumns = detailColumns(false, true, "备注说明");
   db.searchFields = fields({{"INCK", "调入仓库"},
@@ -273,7 +272,7 @@ std::vector<BillListDef> makeDefs() {
 
   BillListDef pd = def(BillKind::PD, "TfrmKCPD", "仓库盘点管理", "mmCKPD", "fdKCPD", "PDBILL_2",
                        "PDBILL", "", "btKCPD", chooseOne, "当前没有单据。");
-  pd.hasBillForm = false;
+
   pd.mainColumns = stocktakeColumns();
   pd.detailColumns = stocktakeDetailColumns();
   pd.searchFields = fields({{"CKNAME", "仓库名称"},

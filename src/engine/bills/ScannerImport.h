@@ -1,0 +1,62 @@
+#pragma once
+// The text file of a stocktaking scanner: one line per count, the barcode
+// and the quantity separated by a comma or a tab ("从盘点机中导入").
+//
+// Reading: UTF-8 when the bytes are valid UTF-8 (with or without a byte
+// order mark), else GB18030 (the superset of GBK that Chinese scanners and
+// Windows tools write). Each line is split at the chosen separator; blanks
+// and other control characters separate fields too, and a field may be
+// enclosed in double quotes. Field 1 is the barcode, field 2 the quantity.
+// Nothing is lost silently: a line that cannot be split into two fields or
+// whose quantity is not a number is reported with its line number; lines
+// past the row limit are counted.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "engine/bills/Bill.h"
+#include "engine/data/AccountSetHandle.h"
+
+namespace qm::bills {
+
+enum class ScannerSeparator { Comma, Tab };
+
+struct ScannerRow {
+  int fileLine = 0;  // 1-based line of the file
+  QString barcode;
+  Money qty;
+};
+struct ScannerFault {
+  int fileLine = 0;
+  QString message;  // "第5行的数量不是合法的数字" / "第5行不能分成条码和数量两列"
+};
+struct ScannerFile {
+  std::vector<ScannerRow> rows;  // at most maxRows
+  std::vector<ScannerFault> faults;
+  int leftOut = 0;  // lines with a count past maxRows
+  bool gb18030 = false;  // the text was read as GB18030
+};
+
+// The largest file read (bytes); the caller reads no more than this.
+constexpr qint64 kScannerFileMaxBytes = 8 * 1024 * 1024;
+
+// The text of the file's bytes (see above).
+QString decodeScannerText(const QByteArray& bytes, bool* wasGb18030 = nullptr);
+// The rows of a scanner file; blank lines are skipped.
+ScannerFile parseScannerFile(const QByteArray& bytes, ScannerSeparator sep, int maxRows = 1000);
+
+// The stocktake lines of barcodes (in order) in warehouse `ckName`: the
+// goods with that barcode that have a stock row in the warehouse, book
+// quantity = its stock (exact), counted = the given quantity, difference
+// computed, note = the goods note; nullopt for a barcode without such goods.
+struct CountedBarcode {
+  QString barcode;
+  Money qty;
+};
+std::vector<std::optional<BillLine>> stocktakeLinesForBarcodes(
+    const data::AccountSetHandle& set, const QString& ckName,
+    const std::vector<CountedBarcode>& counts);
+
+}  // namespace qm::bills
