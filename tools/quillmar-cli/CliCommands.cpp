@@ -183,6 +183,7 @@ void registerBuiltins() {
                    }});
   registerBillCommands();
   registerAdminCommands();
+  registerOperatorCommands();
   registerReportCommands();
   registerPrintCommands();
 }

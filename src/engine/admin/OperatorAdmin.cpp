@@ -281,6 +281,8 @@ int saveRights(data::AccountSetRef set, const QString& actorCode, const QString&
 
 int setRightsByName(data::AccountSetRef set, const QString& actorCode, const QString& code,
                     const QStringList& names, bool grant) {
+  const QString refusal = refusalFor(OperatorCommand::SaveRights, actorCode, code);
+  if (!refusal.isEmpty()) throw OperatorRefused(refusal);
   const std::vector<RightNode> tree = loadRightsTree(set.connection(), code);
   // mainKey of each "item" and "item/control" name.
   std::map<QString, std::vector<int>> keysOf;
