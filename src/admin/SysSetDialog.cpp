@@ -107,8 +107,8 @@ QStringList TfrmSysSet::installedInputMethods() {
   QStringList names;
   const QDir dir(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                  QStringLiteral("/platforminputcontexts"));
-  for (QString f : dir.entryList({QStringLiteral("*.so"), QStringLiteral("*.dll")}, QDir::Files,
-                                 QDir::Name)) {
+  for (QString f :
+       dir.entryList({QStringLiteral("*.so"), QStringLiteral("*.dll")}, QDir::Files, QDir::Name)) {
     f = f.section(u'.', 0, 0);
     if (f.startsWith(QLatin1String("lib"))) f = f.mid(3);
     f.remove(QStringLiteral("platforminputcontextplugin"));
@@ -127,8 +127,8 @@ TfrmSysSet::TfrmSysSet(data::Tdm& dm, QWidget* parent) : TfrmBase(parent), dm_(d
   auto* companyPage = new QWidget;
   auto* cf = new QFormLayout(companyPage);
   const std::pair<const char*, const char*> companyFields[] = {
-      {"CompanyName", "公司名称"},  {"CompanyAddr", "联系地址"},  {"CompanyMan", "联系人"},
-      {"CompanyPhone", "联系电话"}, {"CompanyFax", "传真号码"},   {"CompanyEmail", "电子邮箱"},
+      {"CompanyName", "公司名称"},  {"CompanyAddr", "联系地址"}, {"CompanyMan", "联系人"},
+      {"CompanyPhone", "联系电话"}, {"CompanyFax", "传真号码"},  {"CompanyEmail", "电子邮箱"},
       {"CompanyYB", "邮政编码"},    {"CompanyURL", "公司网址"}};
   for (const auto& [column, caption] : companyFields) {
     auto* e = new QLineEdit(companyPage);
@@ -151,10 +151,11 @@ TfrmSysSet::TfrmSysSet(data::Tdm& dm, QWidget* parent) : TfrmBase(parent), dm_(d
   df->addRow(QStringLiteral("单价小数位数 "), cbbPrice_);
   df->addRow(QStringLiteral("数量小数位数 "), cbbCount_);
   df->addRow(QStringLiteral("金额小数位数 "), cbbMoney_);
-  auto* note = new QLabel(QStringLiteral("提示：建议在系统正式开帐前设置好小数位数，使用过程中设置小数点\r\n"
-                                         "位数会影响已录入单据的小数点位数。")
-                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                          decimalPage);
+  auto* note =
+      new QLabel(QStringLiteral("提示：建议在系统正式开帐前设置好小数位数，使用过程中设置小数点\r\n"
+                                "位数会影响已录入单据的小数点位数。")
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                 decimalPage);
   note->setStyleSheet(QStringLiteral("color: #c0392b;"));
   df->addRow(note);
   tabs_->addTab(decimalPage, QStringLiteral("小数点设置"));
@@ -255,10 +256,10 @@ void TfrmSysSet::loadPage(int page) {
         // what the run holds stands in
       }
       const QHash<QString, QString> v = {
-          {"CompanyName", h.CompanyName},   {"CompanyAddr", h.CompanyAddr},
-          {"CompanyMan", h.CompanyMan},     {"CompanyPhone", h.CompanyPhone},
-          {"CompanyFax", h.CompanyFax},     {"CompanyEmail", h.CompanyEmail},
-          {"CompanyYB", h.CompanyYB},       {"CompanyURL", h.CompanyURL}};
+          {"CompanyName", h.CompanyName}, {"CompanyAddr", h.CompanyAddr},
+          {"CompanyMan", h.CompanyMan},   {"CompanyPhone", h.CompanyPhone},
+          {"CompanyFax", h.CompanyFax},   {"CompanyEmail", h.CompanyEmail},
+          {"CompanyYB", h.CompanyYB},     {"CompanyURL", h.CompanyURL}};
       for (const auto& [c, e] : company_) e->setText(v.value(c));
       mmCompanyNote_->setPlainText(h.CompanyNote);
       break;

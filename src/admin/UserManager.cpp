@@ -154,8 +154,8 @@ void TfrmUserManager::loadTree() {
     nodes = admin::loadRightsTree(dm(), code);
   }
   // Only the administrator ticks; the others see the tree as it is.
-  const bool editable = admin::isAdministrator(context().curUserCode) &&
-                        !admin::isAdministrator(code);
+  const bool editable =
+      admin::isAdministrator(context().curUserCode) && !admin::isAdministrator(code);
   std::function<void(QTreeWidgetItem*, const admin::RightNode&)> fill =
       [&](QTreeWidgetItem* item, const admin::RightNode& n) {
         item->setText(0, n.chName);
@@ -191,8 +191,8 @@ QTreeWidgetItem* TfrmUserManager::node(const QString& enName, const QString& par
 }
 
 bool TfrmUserManager::refused(int command) {
-  const QString why = admin::refusalFor(admin::OperatorCommand(command), context().curUserCode,
-                                        selectedCode());
+  const QString why =
+      admin::refusalFor(admin::OperatorCommand(command), context().curUserCode, selectedCode());
   if (why.isEmpty()) return false;
   ShowWarning(why);
   return true;

@@ -1,7 +1,6 @@
-#include <QtTest>
-
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest>
 
 // quillmar-cli operator as a script runs it: passwords come in on standard
 // input and never appear in the output; the rules are the operators page's.
@@ -35,15 +34,16 @@ class TestCliOperators : public QObject {
   void initTestCase() {
     QCOMPARE(cli({"init"}).status, 0);
     QCOMPARE(cli({"create-set", "总店"}).status, 0);
-    QCOMPARE(cli({"exec", "总店",
-                  "INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E01', '张三', TRUE)"})
-                 .status,
-             0);
+    QCOMPARE(
+        cli({"exec", "总店",
+             "INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E01', '张三', TRUE)"})
+            .status,
+        0);
   }
 
   void addGrantListAndRefuse() {
-    Run r = cli({"operator", "add", "总店", "E01", "--question", "我的家乡在那里"},
-                "Clerk.1\n杭州\n");
+    Run r =
+        cli({"operator", "add", "总店", "E01", "--question", "我的家乡在那里"}, "Clerk.1\n杭州\n");
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(!r.out.contains("Clerk.1") && !r.err.contains("Clerk.1"));
 

@@ -97,9 +97,8 @@ class TestOperatorWindows : public QObject {
       click(page, "btnAll");
       click(page, "btnNone");
       click(page, "btnDel");
-      QCOMPARE(rec.messageTexts(),
-               QStringList({admin::msg::kRightsAdmin, admin::msg::kAllAdmin,
-                            admin::msg::kNoneAdmin, admin::msg::kDeleteAdmin}));
+      QCOMPARE(rec.messageTexts(), QStringList({admin::msg::kRightsAdmin, admin::msg::kAllAdmin,
+                                                admin::msg::kNoneAdmin, admin::msg::kDeleteAdmin}));
 
       // "新建": the operator dialog with the employee, typed passwords.
       rec.clear();
@@ -142,9 +141,8 @@ class TestOperatorWindows : public QObject {
       rec.clear();
       rec.answerQuestion(true);
       click(page, "btnSaveQX");
-      QCOMPARE(rec.messageTexts(),
-               QStringList({"确定要更改操作员：张三 的权限吗？",
-                            "操作员权限已分配成功，该操作员下次登陆时生效。"}));
+      QCOMPARE(rec.messageTexts(), QStringList({"确定要更改操作员：张三 的权限吗？",
+                                                "操作员权限已分配成功，该操作员下次登陆时生效。"}));
       // Reloading the row shows what was stored.
       page->RefreshRecord();
       main.resize(1100, 700);
@@ -179,10 +177,11 @@ class TestOperatorWindows : public QObject {
     click(&page, "btnSaveQX");
     click(&page, "btnAdd");
     click(&page, "btnMod");
-    QCOMPARE(rec.messageTexts(), QStringList({admin::msg::kRightsOwn, admin::msg::kAddNotAdmin,
-                                              admin::msg::kEditOwn}));
+    QCOMPARE(rec.messageTexts(),
+             QStringList({admin::msg::kRightsOwn, admin::msg::kAddNotAdmin, admin::msg::kEditOwn}));
     std::vector<admin::RightTick> all;
-    for (QTreeWidgetItem* n : page.treeNodes()) all.push_back({n->data(0, Qt::UserRole + 1).toInt(), true});
+    for (QTreeWidgetItem* n : page.treeNodes())
+      all.push_back({n->data(0, Qt::UserRole + 1).toInt(), true});
     QVERIFY_THROWS_EXCEPTION(admin::OperatorRefused,
                              admin::saveRights(dm, dm.CurUserCode(), "E01", all));
     page.close();

@@ -4,8 +4,12 @@
 // administrator. Passwords and answers are read from standard input, never
 // from the command line, and never printed.
 
-#include <QFile>
-#include <QTextStream>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "CliCommands.h"
 #include "engine/admin/OperatorAdmin.h"
@@ -46,20 +50,35 @@ QString operatorHelp() {
       "The administrator (admin) cannot be stopped, deleted or given rights.\n");
 }
 
-// One line of standard input (the password is never echoed: pipe it in).
+// One line of standard input. At a terminal the typing is not echoed; a
+// script pipes the lines in.
 QString readSecretLine(const QString& what) {
-  static QTextStream in(stdin);
-  QString line;
-  if (!in.readLineInto(&line))
-    throw CliError{QStringLiteral("标准输入缺少%1 / standard input holds no %1").arg(what),
-                   kUsage};
-  return line;
+  const bool tty = isatty(STDIN_FILENO) == 1;
+  termios saved{};
+  if (tty) {
+    std::fprintf(stderr, "%s: ", what.toUtf8().constData());
+    tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  const bool ok = static_cast<bool>(std::getline(std::cin, line));
+  if (tty) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::fputs("\n", stderr);
+  }
+  if (!ok)
+    throw CliError{QStringLiteral("标准输入缺少%1 / standard input holds no %1").arg(what), kUsage};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return QString::fromStdString(line);
 }
 
 QString takeOption(QStringList& args, const QString& name) {
   const int i = args.indexOf(name);
   if (i < 0) return {};
-  if (i + 1 >= args.size()) throw CliError{name + QStringLiteral(" 缺少值 / needs a value"), kUsage};
+  if (i + 1 >= args.size())
+    throw CliError{name + QStringLiteral(" 缺少值 / needs a value"), kUsage};
   const QString v = args[i + 1];
   args.remove(i, 2);
   return v;
@@ -162,8 +181,9 @@ int opGrant(Context& ctx, const QStringList& a, bool grant) {
   auto conn = openAccountSetConnection(ctx, a[0]);
   int changed = 0;
   refusedOr([&] { changed = admin::setRightsByName(*conn, kActor, a[1], a.mid(2), grant); });
-  ctx.out << QStringLiteral("%1 项权限已%2，下次登陆时生效 / %1 rights %3, in effect at the next "
-                            "login\n")
+  ctx.out << QStringLiteral(
+                 "%1 项权限已%2，下次登陆时生效 / %1 rights %3, in effect at the next "
+                 "login\n")
                  .arg(changed)
                  .arg(grant ? QStringLiteral("授予") : QStringLiteral("取消"),
                       grant ? QStringLiteral("granted") : QStringLiteral("revoked"));
@@ -186,8 +206,8 @@ int cmdOperator(Context& ctx, const QStringList& argsIn) {
   if (sub == QLatin1String("rights")) return opRights(ctx, args);
   if (sub == QLatin1String("grant")) return opGrant(ctx, args, true);
   if (sub == QLatin1String("revoke")) return opGrant(ctx, args, false);
-  throw CliError{QStringLiteral("未知的子命令 / unknown subcommand: %1\n").arg(sub) + operatorHelp(),
-                 kUsage};
+  throw CliError{
+      QStringLiteral("未知的子命令 / unknown subcommand: %1\n").arg(sub) + operatorHelp(), kUsage};
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ const QStringList& passwordQuestions() {
 
 bool isPasswordChar(QChar c) {
   const char16_t u = c.unicode();
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-         u == '.' || u == '_' || u == '!' || u == '~';
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' ||
+         u == '_' || u == '!' || u == '~';
 }
 
 bool isValidPassword(const QString& password) {
@@ -60,9 +60,9 @@ bool isAdministrator(const QString& userCode) { return lower(userCode) == QLatin
 
 std::vector<OperatorRow> listOperators(data::AccountSetRef set) {
   return db::inReadOnlyTransaction(set.connection(), [](db::Transaction& tx) {
-    db::Statement st = tx.prepare(QStringLiteral(
-        "SELECT USERCODE, USERNAME, USESTATE, USERNOTE, USERWENTI FROM ZLUSERINFO "
-        "ORDER BY CASE WHEN LOWER(USERCODE) = 'admin' THEN 0 ELSE 1 END, USERCODE"));
+    db::Statement st = tx.prepare(
+        QStringLiteral("SELECT USERCODE, USERNAME, USESTATE, USERNOTE, USERWENTI FROM ZLUSERINFO "
+                       "ORDER BY CASE WHEN LOWER(USERCODE) = 'admin' THEN 0 ELSE 1 END, USERCODE"));
     st.execute();
     std::vector<OperatorRow> rows;
     while (st.next())
@@ -74,9 +74,9 @@ std::vector<OperatorRow> listOperators(data::AccountSetRef set) {
 
 OperatorRow loadOperator(data::AccountSetRef set, const QString& code) {
   return db::inReadOnlyTransaction(set.connection(), [&](db::Transaction& tx) {
-    db::Statement st = tx.prepare(
-        QStringLiteral("SELECT USERCODE, USERNAME, USESTATE, USERNOTE, USERWENTI FROM "
-                       "ZLUSERINFO WHERE USERCODE = ?"));
+    db::Statement st =
+        tx.prepare(QStringLiteral("SELECT USERCODE, USERNAME, USESTATE, USERNOTE, USERWENTI FROM "
+                                  "ZLUSERINFO WHERE USERCODE = ?"));
     st.bind(0, code.trimmed()).execute();
     OperatorRow r;
     if (st.next())
@@ -86,8 +86,7 @@ OperatorRow loadOperator(data::AccountSetRef set, const QString& code) {
   });
 }
 
-QString refusalFor(OperatorCommand command, const QString& actorCode,
-                   const QString& selectedCode) {
+QString refusalFor(OperatorCommand command, const QString& actorCode, const QString& selectedCode) {
   const bool admin = isAdministrator(actorCode);
   const bool none = selectedCode.trimmed().isEmpty();
   const bool own = !none && lower(selectedCode) == lower(actorCode);
@@ -194,8 +193,7 @@ void deleteOperator(data::AccountSetRef set, const QString& actorCode, const QSt
   if (!refusal.isEmpty()) throw OperatorRefused(refusal);
   db::inTransaction(set.connection(), [&](db::Transaction& tx) {
     tx.exec(QStringLiteral("DELETE FROM ZLUSERMODULE WHERE USERCODE = ?"), {code.trimmed()});
-    if (tx.exec(QStringLiteral("DELETE FROM ZLUSERINFO WHERE USERCODE = ?"), {code.trimmed()}) ==
-        0)
+    if (tx.exec(QStringLiteral("DELETE FROM ZLUSERINFO WHERE USERCODE = ?"), {code.trimmed()}) == 0)
       throw OperatorRefused(msg::kNoSuchOperator);
   });
 }

@@ -41,8 +41,8 @@ class OperatorRefused : public std::runtime_error {
 namespace msg {
 inline const QString kEditNoRow = QStringLiteral("请选中表格中的操作员。");
 inline const QString kEditOther = QStringLiteral("您不是系统管理员，不能修改其它操作员信息。");
-inline const QString kEditOwn =
-    QStringLiteral("您不是系统管理员，不能修改操作员信息，修改自己的密码请使用“修改我的登陆密码”。");
+inline const QString kEditOwn = QStringLiteral(
+    "您不是系统管理员，不能修改操作员信息，修改自己的密码请使用“修改我的登陆密码”。");
 inline const QString kDeleteNoRow = QStringLiteral("请选择一个操作员。");
 inline const QString kDeleteNotAdmin =
     QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。");
@@ -83,10 +83,9 @@ inline const QString kNoSuchOperator = QStringLiteral("该操作员不存在，�
 inline const QString kNoCurrentOperator = QStringLiteral("当前操作员不能为空。");
 inline const QString kOldPasswordWrong = QStringLiteral("旧密码不正确。");
 inline const QString kNewPasswordsDiffer = QStringLiteral("两次输入的新密码不一致，请重新输入。");
-inline const QString kNoCurrentOperatorQuestion = QStringLiteral(
-    "当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。");
-inline const QString kQuestionCheckFailed =
-    QStringLiteral("密码或密码提示问题错误，请重新输入。");
+inline const QString kNoCurrentOperatorQuestion =
+    QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。");
+inline const QString kQuestionCheckFailed = QStringLiteral("密码或密码提示问题错误，请重新输入。");
 }  // namespace msg
 
 // The questions offered in the lists (the fields also take other text).
@@ -155,8 +154,8 @@ void setOperatorPassword(data::AccountSetRef set, const QString& actorCode, cons
 struct RightNode {
   int mainKey = 0;
   int upKey = 0;
-  QString enName;   // component name
-  QString chName;   // caption in the tree
+  QString enName;  // component name
+  QString chName;  // caption in the tree
   bool ifForm = false;
   bool canPop = false;
   std::vector<RightNode> children;

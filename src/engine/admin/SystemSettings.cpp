@@ -20,7 +20,8 @@ bool maySaveSettings(data::AccountSetRef set, const QString& userCode) {
   if (isAdministrator(userCode)) return true;
   if (userCode.trimmed().isEmpty()) return false;
   const data::OperatorRights rights = db::inReadOnlyTransaction(
-      set.connection(), [&](db::Transaction& tx) { return data::OperatorRights::load(tx, userCode); });
+      set.connection(),
+      [&](db::Transaction& tx) { return data::OperatorRights::load(tx, userCode); });
   return rights.menuItemEnabled(QStringLiteral("mmSysSet")).value_or(false);
 }
 
@@ -34,7 +35,7 @@ void saveCompanyHeader(data::AccountSetRef set, const QString& actorCode,
   requireRight(set.connection(), actorCode);
   if (h.CompanyName.trimmed().isEmpty()) throw OperatorRefused(msg::kCompanyNameEmpty);
   const std::vector<db::Value> values = {
-      h.CompanyName.trimmed(), h.CompanyAddr.trimmed(),  h.CompanyMan.trimmed(),
+      h.CompanyName.trimmed(),  h.CompanyAddr.trimmed(), h.CompanyMan.trimmed(),
       h.CompanyPhone.trimmed(), h.CompanyFax.trimmed(),  h.CompanyEmail.trimmed(),
       h.CompanyYB.trimmed(),    h.CompanyURL.trimmed(),  h.CompanyNote.trimmed()};
   db::inTransaction(set.connection(), [&](db::Transaction& tx) {

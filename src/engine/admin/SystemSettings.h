@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "engine/common/SysSet.h"
-#include "engine/data/CompanyHeader.h"
-
 #include "engine/data/AccountSetRef.h"
+#include "engine/data/CompanyHeader.h"
 
 namespace qm::data {
 class Tdm;
@@ -79,9 +78,9 @@ struct ParameterPage {
 ParameterPage parameterPageOf(const Settings& settings, const QString& appDir);
 std::vector<SettingText> parameterPageKeys(const ParameterPage& page);
 // The choices of the lists.
-QStringList fontSizeChoices();     // "8" … "22"
-QStringList pageCountChoices();    // "100", "150" … "500"
-QStringList defaultUiChoices();    // the seven home-page tabs, positions 0–6
+QStringList fontSizeChoices();   // "8" … "22"
+QStringList pageCountChoices();  // "100", "150" … "500"
+QStringList defaultUiChoices();  // the seven home-page tabs, positions 0–6
 // A font size text as stored: 8 when it is not a number.
 int fontSizeOf(const QString& text);
 

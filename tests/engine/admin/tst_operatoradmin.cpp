@@ -35,9 +35,8 @@ OperatorInput clerk(const QString& password = QStringLiteral("pw1")) {
 }
 
 bool canLogin(db::Connection& conn, const QString& name, const QString& pw) {
-  return db::inReadOnlyTransaction(conn, [&](db::Transaction& tx) {
-    return data::checkLogin(tx, name, pw).has_value();
-  });
+  return db::inReadOnlyTransaction(
+      conn, [&](db::Transaction& tx) { return data::checkLogin(tx, name, pw).has_value(); });
 }
 
 QString refusal(const std::function<void()>& f) {
@@ -76,11 +75,13 @@ class TestOperatorAdmin : public QObject {
     auto& c = set.conn();
     QCOMPARE(test::countRows(c, "SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE = 'E01'"),
              test::countRows(c, "SELECT COUNT(*) FROM ZLFUNMODULE"));
-    QCOMPARE(test::countRows(c, "SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE = 'E01' "
-                                "AND CANPOP <> 0"),
+    QCOMPARE(test::countRows(c,
+                             "SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE = 'E01' "
+                             "AND CANPOP <> 0"),
              std::int64_t(0));
-    QCOMPARE(test::countRows(c, "SELECT COUNT(*) FROM ZLUSERINFO WHERE USERCODE = 'E01' AND "
-                                "(USERPASSWORD = 'pw1' OR USERDAAN = '小红')"),
+    QCOMPARE(test::countRows(c,
+                             "SELECT COUNT(*) FROM ZLUSERINFO WHERE USERCODE = 'E01' AND "
+                             "(USERPASSWORD = 'pw1' OR USERDAAN = '小红')"),
              std::int64_t(0));
     QVERIFY(canLogin(c, "张三", "pw1"));
     const data::OperatorRights r = db::inReadOnlyTransaction(
@@ -101,22 +102,35 @@ class TestOperatorAdmin : public QObject {
     QTest::addColumn<bool>("inUse");
     QTest::addColumn<QString>("message");
     const QString q = passwordQuestions().first();
-    QTest::newRow("no code") << "" << "李四" << "pw1" << q << "a" << true << msg::kCodeEmpty;
-    QTest::newRow("no name") << "E02" << " " << "pw1" << q << "a" << true << msg::kNameEmpty;
-    QTest::newRow("no question") << "E02" << "李四" << "pw1" << "" << "a" << true
-                                 << msg::kQuestionEmpty;
-    QTest::newRow("no answer") << "E02" << "李四" << "pw1" << q << " " << true
-                               << msg::kAnswerEmpty;
-    QTest::newRow("passwords differ") << "E02" << "李四" << "pw2" << q << "a" << true
-                                      << msg::kPasswordsDiffer;
-    QTest::newRow("code taken") << "E01" << "李四" << "pw1" << q << "a" << true
-                                << msg::kCodeExists;
-    QTest::newRow("admin code") << "ADMIN" << "李四" << "pw1" << q << "a" << true
-                                << msg::kReservedName;
-    QTest::newRow("admin stopped") << "Admin" << "李四" << "pw1" << q << "a" << false
-                                   << msg::kAdminStop;
-    QTest::newRow("reserved name") << "E02" << "管理员" << "pw1" << q << "a" << true
-                                   << msg::kReservedName;
+    QTest::newRow("no code") << ""
+                             << "李四"
+                             << "pw1" << q << "a" << true << msg::kCodeEmpty;
+    QTest::newRow("no name") << "E02"
+                             << " "
+                             << "pw1" << q << "a" << true << msg::kNameEmpty;
+    QTest::newRow("no question") << "E02"
+                                 << "李四"
+                                 << "pw1"
+                                 << ""
+                                 << "a" << true << msg::kQuestionEmpty;
+    QTest::newRow("no answer") << "E02"
+                               << "李四"
+                               << "pw1" << q << " " << true << msg::kAnswerEmpty;
+    QTest::newRow("passwords differ") << "E02"
+                                      << "李四"
+                                      << "pw2" << q << "a" << true << msg::kPasswordsDiffer;
+    QTest::newRow("code taken") << "E01"
+                                << "李四"
+                                << "pw1" << q << "a" << true << msg::kCodeExists;
+    QTest::newRow("admin code") << "ADMIN"
+                                << "李四"
+                                << "pw1" << q << "a" << true << msg::kReservedName;
+    QTest::newRow("admin stopped") << "Admin"
+                                   << "李四"
+                                   << "pw1" << q << "a" << false << msg::kAdminStop;
+    QTest::newRow("reserved name") << "E02"
+                                   << "管理员"
+                                   << "pw1" << q << "a" << true << msg::kReservedName;
   }
   void addingChecks() {
     QFETCH(QString, code);
@@ -291,9 +305,15 @@ class TestOperatorAdmin : public QObject {
     QTest::addColumn<QString>("new1");
     QTest::addColumn<QString>("new2");
     QTest::addColumn<QString>("message");
-    QTest::newRow("changed") << " pw1 " << "pw2" << " pw2" << QString();
-    QTest::newRow("old wrong") << "PW1" << "pw2" << "pw2" << msg::kOldPasswordWrong;
-    QTest::newRow("new differ") << "pw1" << "pw2" << "pw3" << msg::kNewPasswordsDiffer;
+    QTest::newRow("changed") << " pw1 "
+                             << "pw2"
+                             << " pw2" << QString();
+    QTest::newRow("old wrong") << "PW1"
+                               << "pw2"
+                               << "pw2" << msg::kOldPasswordWrong;
+    QTest::newRow("new differ") << "pw1"
+                                << "pw2"
+                                << "pw3" << msg::kNewPasswordsDiffer;
   }
   void ownPassword() {
     QFETCH(QString, old);
@@ -394,8 +414,9 @@ class TestOperatorAdmin : public QObject {
     h.CompanyPhone = QStringLiteral("0571-1234");
     saveCompany(dm, h);
     QCOMPARE(loadCompany(dm).CompanyName, QString("星光商贸"));
-    QCOMPARE(test::countRows(dm.fdCon(), "SELECT COUNT(*) FROM ZLCOMPANY WHERE COMPANYNAME = "
-                                         "'星光商贸' AND COMPANYPHONE = '0571-1234'"),
+    QCOMPARE(test::countRows(dm.fdCon(),
+                             "SELECT COUNT(*) FROM ZLCOMPANY WHERE COMPANYNAME = "
+                             "'星光商贸' AND COMPANYPHONE = '0571-1234'"),
              std::int64_t(1));
     QCOMPARE(test::countRows(dm.fdCon(), "SELECT COUNT(*) FROM ZLCOMPANY"), std::int64_t(1));
 
@@ -403,7 +424,9 @@ class TestOperatorAdmin : public QObject {
     test::addOperator(dm.fdCon(), "E01", "张三", "pw");
     test::grantRights(dm.fdCon(), "E01", {"mmSysSet"});
     QVERIFY(dm.login("张三", "pw"));
-    QCOMPARE(refusal([&] { saveSettingsPage(dm, decimalPageKeys({4, 4, 4}), nullptr); }),
+    QCOMPARE(refusal([&] {
+               saveSettingsPage(dm, decimalPageKeys({4, 4, 4}), nullptr);
+             }),
              msg::kNoSettingsRight);
     QCOMPARE(refusal([&] { saveCompany(dm, h); }), msg::kNoSettingsRight);
     QCOMPARE(iniValues(tdm.appDir()).value("FloatSet/MoneySet"), before.value("FloatSet/MoneySet"));
