@@ -18,6 +18,8 @@
 #include "app/PageArea.h"
 #include "app/StartTip.h"
 #include "engine/common/Version.h"
+#include "engine/data/Tdm.h"
+#include "forms/base/DisplayRefresh.h"
 #include "ui/FormBase.h"
 
 namespace qm::ui {
@@ -238,6 +240,18 @@ void TfrmMain::showEvent(QShowEvent* event) {
     firstPaintScheduled_ = true;
     QTimer::singleShot(0, this, &TfrmMain::firstPaint);
   }
+}
+
+void TfrmMain::settingsChanged() {
+  if (!ctx_.dm) return;
+  // The first-paint rules act once per run whatever the settings say now.
+  const bool showWarning = ctx_.settings.iShowWarning, helpTip = ctx_.settings.HelpTip;
+  ctx_.settings = ctx_.dm->settings();
+  if (firstPaintDone_) {
+    ctx_.settings.iShowWarning = showWarning;
+    ctx_.settings.HelpTip = helpTip;
+  }
+  refreshDisplayFormats(*ctx_.dm);
 }
 
 void TfrmMain::firstPaint() {

@@ -71,6 +71,10 @@ class TfrmMain : public QMainWindow, public PageHost {
   // item of a sub-menu also needs its sub-menu enabled).
   MenuOutcome actThroughMenu(const QString& componentName);
 
+  // The settings dialog saved: the run's settings are taken again from the
+  // data module and the open lists show the new display formats.
+  void settingsChanged();
+
   // ---- status bar ----
   QStringList statusTexts() const;
 

@@ -2,6 +2,10 @@
 
 #include "admin/AdminDialogs.h"
 #include "admin/BackupCommands.h"
+#include "admin/OperatorDialogs.h"
+#include "admin/SysSetDialog.h"
+#include "admin/UserManager.h"
+#include "forms/base/InputDialogs.h"
 #include "app/AboutDialog.h"
 #include "app/HelpFile.h"
 #include "app/MainWindow.h"
@@ -76,6 +80,23 @@ PageRegistry PageRegistry::standard() {
   });
 
   // ---- dialogs ----
+  // Operators, own password and question, system settings.
+  r.dialog("TfrmSysSet", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmSysSet set(*e.ctx.dm, e.host.hostWindow());
+    runModal(set);
+    if (set.savedPage() >= 0) shell(e).settingsChanged();
+  });
+  r.dialog("TfrmModPWD", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmModPWD pwd(*e.ctx.dm, e.host.hostWindow());
+    runModal(pwd);
+  });
+  r.dialog("TfrmModWenTi", [](const PageEnv& e) {
+    if (!e.ctx.dm) return;
+    TfrmModWenTi wenTi(*e.ctx.dm, e.host.hostWindow());
+    runModal(wenTi);
+  });
   r.dialog("TfrmSQL", [](const PageEnv& e) {
     if (!e.ctx.dm) return;
     TfrmSQL sql(*e.ctx.dm, e.host.hostWindow());
@@ -157,6 +178,9 @@ PageRegistry PageRegistry::standard() {
   });
   r.page("TfrmJHFK", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmJHFK(e) : nullptr;
+  });
+  r.page("TfrmUserManager", [](const PageEnv& e) -> QWidget* {
+    return e.ctx.dm ? new TfrmUserManager(e) : nullptr;
   });
   // (each page kind adds its line here as it is built)
   return r;

@@ -187,6 +187,7 @@ void registerBuiltins() {
                    }});
   registerBillCommands();
   registerAdminCommands();
+  registerOperatorCommands();
   registerReportCommands();
   registerPrintCommands();
 }

@@ -57,6 +57,8 @@ QString escapeTsvField(QString s);
 void registerBillCommands();
 // backup and restore, CliAdminCommands.cpp.
 void registerAdminCommands();
+// operator: operators and rights, CliOperatorCommands.cpp.
+void registerOperatorCommands();
 // The report command (report), CliReportCommands.cpp.
 void registerReportCommands();
 // The print commands (print, print-templates), CliPrintCommands.cpp.
