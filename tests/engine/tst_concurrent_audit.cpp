@@ -24,6 +24,7 @@ namespace {
 const BillContext kCtx{QStringLiteral("管理员"), NumberFormats{}};
 constexpr int kGoods = 5;
 constexpr int kBillsEach = 200;
+const Money kOpeningQty = Money::fromInt(10000);
 
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i); }
 
@@ -100,9 +101,15 @@ class TestConcurrentAudit : public QObject {
     b_ = attach();
     db::inTransaction(*a_, [&](db::Transaction& tx) {
       tx.exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('总仓', TRUE)");
-      for (int i = 0; i < kGoods; ++i)
+      for (int i = 0; i < kGoods; ++i) {
         tx.exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES (?, '货品', TRUE)",
                 {goodsCode(i)});
+        // An opening stock larger than all the sales: the quantity never
+        // reaches zero, so the average stays that of the purchases in any order.
+        tx.exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) "
+                "VALUES ('总仓', ?, '货品', ?, ?)",
+                {goodsCode(i), kOpeningQty, Money::fromInt(10)});
+      }
     });
   }
 
@@ -117,6 +124,7 @@ class TestConcurrentAudit : public QObject {
   void auditsOverTheSameGoodsAddUp() {
     std::vector<QString> codesA, codesB;
     std::map<QString, Money> expected;
+    for (int i = 0; i < kGoods; ++i) expected[goodsCode(i)] = kOpeningQty;
     for (int n = 0; n < 2 * kBillsEach; ++n) {
       const BillKind kind = n % 3 == 0 ? BillKind::XS : BillKind::JH;
       const QString code = saveBill(n % 2 ? *b_ : *a_, kind, n);
@@ -150,7 +158,8 @@ class TestConcurrentAudit : public QObject {
     QCOMPARE(rows.size(), size_t(kGoods));
     for (const StockRow& r : rows) {
       QCOMPARE(r.qty, expected[r.spCode]);
-      // Every purchase was at 10.00, so the average is 10.00 whatever the order.
+      // The opening stock and every purchase were at 10.00, and the stock
+      // never ran out, so the average is 10.00 whatever the order.
       QCOMPARE(r.price, Money::fromInt(10));
     }
   }
