@@ -5,7 +5,11 @@
 // profit), the groupings and state options, the one-sided type filters of
 // the stock statistics, the period lists and the chart bars.
 
+#include <QProcess>
 #include <QtTest>
+
+#include "engine/common/SysSet.h"
+#include "engine/data/FieldCaptions.h"
 
 #include "engine/reports/ReportCharts.h"
 #include "engine/reports/ReportRun.h"
@@ -398,6 +402,78 @@ class TestSalesReports : public QObject {
     Money total;
     for (const ChartPoint& p : days) total += p.value;
     QCOMPARE(total, m("80"));  // the open bill of 02-20 is left out
+  }
+
+  // quillmar-cli report prints what the definition gives, the grouping
+  // chosen by --group.
+  void cliPrintsTheDefinition_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("grouping");
+    QTest::newRow("sales by handler") << "TfrmXSCount" << QStringList{"--group", "handler"} << 1;
+    QTest::newRow("other by goods, in-type")
+        << "TfrmOtherCount" << QStringList{"--group", "按商品统计", "--in-type", "盘盈"} << 2;
+    QTest::newRow("bill profit") << "TfrmBillLRSum" << QStringList{"--customer", "客户'二"} << 0;
+    QTest::newRow("line profit") << "TfrmSpLR" << QStringList() << 0;
+    QTest::newRow("month goods audited") << "TfrmMonthSale" << QStringList{"--audit", "已审核"} << 0;
+    QTest::newRow("customers all") << "TfrmKhSum" << QStringList{"--state", "all"} << 0;
+  }
+  void cliPrintsTheDefinition() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, options);
+    QFETCH(int, grouping);
+    test::TestAppDir dir;
+    const QString path = dir.dataDir() + "/销售.FDB";
+    QVERIFY(QFile::copy(test::templatePath(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QStringList expected;
+    {
+      auto conn = test::attach(path);
+      test::makeSalesBills(*conn);
+      ReportParams p = quarter();
+      p.grouping = grouping;
+      for (int i = 0; i + 1 < options.size(); i += 2) {
+        const QString key = options[i].mid(2);
+        if (key == "state")
+          p.state = BillStateOption::All;
+        else if (key != "group")
+          p.filters[key] = options[i + 1];
+      }
+      QString error;
+      const ReportFormats formats = ReportFormats::of(loadSettings(dir.path(), &error));
+      const data::FieldCaptions captions =
+          db::inTransaction(*conn, [](db::Transaction& tx) { return data::FieldCaptions::load(tx); });
+      expected = reportLines(runReport(*conn, reportDefinition(page), p, &captions), formats);
+    }
+    QVERIFY(expected.size() > 2);
+    QProcess cli;
+    cli.setProgram(QString::fromLocal8Bit(qgetenv("QUILLMAR_BINARY_DIR")) + "/tools/quillmar-cli");
+    cli.setArguments(QStringList{"--appdir", dir.path(), "report", "销售", page, "--from",
+                                 "2024-01-01", "--to", "2024-03-31"} +
+                     options);
+    cli.start();
+    QVERIFY(cli.waitForFinished(120000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QCOMPARE(cli.exitCode(), 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), expected);
+  }
+
+  // --group only on the statistics pages, with a known grouping.
+  void cliRefusesABadGroup() {
+    test::TestAppDir dir;
+    QVERIFY(QFile::copy(test::templatePath(), dir.dataDir() + "/销售.FDB"));
+    QFile::setPermissions(dir.dataDir() + "/销售.FDB", QFile::ReadOwner | QFile::WriteOwner);
+    for (const QStringList& args : {QStringList{"TfrmXSCount", "--group", "month"},
+                                    QStringList{"TfrmKhSum", "--group", "goods"}}) {
+      QProcess cli;
+      cli.setProgram(QString::fromLocal8Bit(qgetenv("QUILLMAR_BINARY_DIR")) + "/tools/quillmar-cli");
+      cli.setArguments(QStringList{"--appdir", dir.path(), "report", "销售"} + args);
+      cli.start();
+      QVERIFY(cli.waitForFinished(120000));
+      QVERIFY(cli.exitCode() != 0);
+      QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains("--group"));
+    }
   }
 };
 
