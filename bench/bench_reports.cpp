@@ -1,11 +1,11 @@
 // The reports over a large generated account set: the stock report, the
-// in/out summary for one month and for one year, and the sales delivery
-// detail for one month, each to its first screen (the query open and the
+// in/out summary for one month and for one year, the sales delivery
+// detail for one month, and the statistics, profit and sales pages, each to its first screen (the query open and the
 // first 100 rows, as a grid on demand shows them) and to the full result
 // with its footer (every row through the report definition, as the
 // command line and the export read it), against the same SQL run bare
 // through the database layer (prepare, execute, read every column of every
-// row). Then the plans of the four queries (isql-fb, SET PLANONLY).
+// row). Then the plans of the queries (isql-fb, SET PLANONLY).
 //
 // The account set is generated once through the bill services (save and
 // audit of a chunk of bills in one transaction): 5 warehouses, G goods,
@@ -98,10 +98,12 @@ Bill makeBill(int b, int billCount, int goodsCount) {
       l.spQty = Money::fromInt(1 + (b + j) % 9);
       l.spPrice = Money::fromInt(h.kind == BillKind::XS || h.kind == BillKind::XT ? 9 : 5);
       l.jk = Money::fromInt(1);
+      if (h.kind == BillKind::XS) l.spInPrice = Money::fromInt(5);  // the cost of the profit pages
     }
     bill.lines.push_back(l);
   }
   recalcBill(bill, kCtx.formats);
+  if (h.kind == BillKind::XS && b % 3 == 0) setDiscountAmount(bill, Money::fromInt(5), kCtx.formats);
   return bill;
 }
 
@@ -165,7 +167,7 @@ void timeCase(db::Connection& conn, const Case& c) {
     while (st.next())
       for (int i = 0; i < n; ++i) (void)st.value(i);
   });
-  std::printf("%-28s rows %8lld  first screen %8.1f ms  full+footer %8.1f ms  bare SQL %8.1f ms  "
+  std::printf("%-34s rows %8lld  first screen %8.1f ms  full+footer %8.1f ms  bare SQL %8.1f ms  "
               "ratio %.2f\n",
               c.name, static_cast<long long>(rows), first, full, bare, full / bare);
 }
@@ -248,6 +250,27 @@ int main(int argc, char** argv) {
              {"in/out summary, one month", "TfrmInOutSum", month},
              {"in/out summary, one year", "TfrmInOutSum", year},
              {"sales detail, one month", "TfrmSXCHDetail", month}};
+    // The statistics, profit and sales pages.
+    reports::ReportParams byHandler = year, byGoods = year, twoYears = year;
+    byHandler.grouping = 1;
+    byGoods.grouping = 2;
+    twoYears.from = QDate(2023, 1, 1);
+    const std::vector<Case> sales = {
+        {"sales statistics by unit, year", "TfrmXSCount", year},
+        {"purchase statistics by goods, yr", "TfrmCKCount", byGoods},
+        {"other statistics by handler, yr", "TfrmOtherCount", byHandler},
+        {"bill profit, one year", "TfrmBillLRSum", year},
+        {"line profit, one month", "TfrmSpLR", month},
+        {"line profit, one year", "TfrmSpLR", year},
+        {"daily goods sales, one year", "TfrmDaySale", year},
+        {"monthly goods sales, one year", "TfrmMonthSale", year},
+        {"yearly goods sales, two years", "TfrmYearSale", twoYears},
+        {"daily bill totals, one year", "TfrmDaySaleBill", year},
+        {"monthly bill totals, one year", "TfrmMonthSaleBill", year},
+        {"yearly bill totals, two years", "TfrmYearSaleBill", twoYears},
+        {"by customer, one year", "TfrmKhSum", year},
+        {"by handler, one year", "TfrmEmpSum", year}};
+    cases.insert(cases.end(), sales.begin(), sales.end());
     for (const Case& c : cases) timeCase(*conn, c);
   } catch (const db::DbError& e) {
     std::fprintf(stderr, "database error: %s\n", qPrintable(e.text()));

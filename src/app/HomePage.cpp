@@ -16,6 +16,9 @@
 #include "ui/Messages.h"
 #include "app/ShortcutButton.h"
 #include "engine/data/MenuCatalogue.h"
+#include "engine/data/Tdm.h"
+#include "engine/reports/ReportCharts.h"
+#include "reports/ReportChartPane.h"
 
 namespace qm::ui {
 
@@ -139,6 +142,7 @@ QWidget* TfrmUI::buildTab(int index) {
   left->setSpacing(14);
   if (index == 0) {
     left->addWidget(buildQuickStart());
+    if (QWidget* chart = buildSalesChart()) left->addWidget(chart);
   } else {
     for (int g = 0; g < static_cast<int>(def.groups.size()); ++g)
       left->addWidget(buildGroup(index, g));
@@ -166,6 +170,27 @@ QAbstractButton* TfrmUI::makeShortcut(int tab, const home::Shortcut& def) {
       actThroughMenu(copy.target);
   });
   return b;
+}
+
+QWidget* TfrmUI::buildSalesChart() {
+  data::Tdm* dm = main_.context().dm;
+  if (!dm) return nullptr;
+  std::vector<reports::ChartPoint> days;
+  try {
+    days = reports::recentDailySales(*dm, QDate::currentDate(), 30);
+  } catch (const std::exception&) {
+    return nullptr;  // the home page opens without its chart
+  }
+  auto* box = card(nullptr);
+  box->setObjectName(QStringLiteral("homeSalesChart"));
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(18, 12, 18, 12);
+  layout->addWidget(cardTitle(QStringLiteral("近30天销售送货金额（已审核）"), box));
+  salesChart_ = new ReportChartPane(box, true);
+  salesChart_->setPoints(days, QStringLiteral("单据金额"));
+  salesChart_->setMinimumHeight(200);
+  layout->addWidget(salesChart_);
+  return box;
 }
 
 QWidget* TfrmUI::buildQuickStart() {

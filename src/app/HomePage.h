@@ -17,6 +17,7 @@ class QTabWidget;
 namespace qm::ui {
 
 class TfrmMain;
+class ReportChartPane;
 namespace home {
 struct Shortcut;
 }
@@ -31,6 +32,9 @@ class TfrmUI : public QWidget {
   QAbstractButton* shortcut(int tab, const QString& caption) const;
   // The report list of tab page `tab` (sales 2, purchase 3, warehouse 4).
   QListWidget* reportList(int tab) const;
+  // The small chart of the last 30 days' sales on the first tab page;
+  // nullptr without a data module.
+  ReportChartPane* salesChart() const { return salesChart_; }
   // A pop-up menu by id (home::kPopupDictionary, …); the period choice is
   // "pmPeriod".
   QMenu* popupMenu(const QString& id) const;
@@ -45,6 +49,7 @@ class TfrmUI : public QWidget {
  private:
   QWidget* buildTab(int index);
   QWidget* buildQuickStart();
+  QWidget* buildSalesChart();
   QWidget* buildGroup(int tab, int group);
   QWidget* buildReportList(int index);
   QAbstractButton* makeShortcut(int tab, const home::Shortcut& def);
@@ -58,6 +63,7 @@ class TfrmUI : public QWidget {
   QTabWidget* tabs_;
   QMenu* periodMenu_ = nullptr;
   QString periodSubMenu_;  // the sub-menu the period choice is for
+  ReportChartPane* salesChart_ = nullptr;
 };
 
 }  // namespace qm::ui

@@ -51,6 +51,19 @@ void registerReportPages(PageRegistry& r) {
   reportPage<TfrmSPCKDetail>(r, "TfrmSPCKDetail");
   reportPage<TfrmKCPDDetail>(r, "TfrmKCPDDetail");
   reportPage<TfrmCKDBDetail>(r, "TfrmCKDBDetail");
+  reportPage<TfrmCKCount>(r, "TfrmCKCount");
+  reportPage<TfrmXSCount>(r, "TfrmXSCount");
+  reportPage<TfrmOtherCount>(r, "TfrmOtherCount");
+  reportPage<TfrmSpLR>(r, "TfrmSpLR");
+  reportPage<TfrmBillLRSum>(r, "TfrmBillLRSum");
+  reportPage<TfrmDaySaleBill>(r, "TfrmDaySaleBill");
+  reportPage<TfrmDaySale>(r, "TfrmDaySale");
+  reportPage<TfrmMonthSaleBill>(r, "TfrmMonthSaleBill");
+  reportPage<TfrmMonthSale>(r, "TfrmMonthSale");
+  reportPage<TfrmYearSaleBill>(r, "TfrmYearSaleBill");
+  reportPage<TfrmYearSale>(r, "TfrmYearSale");
+  reportPage<TfrmKhSum>(r, "TfrmKhSum");
+  reportPage<TfrmEmpSum>(r, "TfrmEmpSum");
   r.dialog(QStringLiteral("TfrmShowStockWarning"), [](const PageEnv& e) {
     if (!e.ctx.dm) return;
     TfrmShowStockWarning w(*e.ctx.dm, e.host.hostWindow());

@@ -1,13 +1,18 @@
 #include "reports/ReportPage.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
 
 #include "ui/ErrorText.h"
 #include "bills/WarehouseBox.h"
 #include "engine/data/Tdm.h"
 #include "engine/masterdata/Warehouses.h"
+#include "engine/reports/SalesPeriods.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassDialogs.h"
 #include "masterdata/EmployeeChooser.h"
@@ -16,6 +21,7 @@
 #include "masterdata/UnitChooser.h"
 #include "printing/BillReport.h"
 #include "reports/BillViewer.h"
+#include "reports/ReportChartPane.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -44,6 +50,11 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
   setModuleName(def_.module);
   if (!def_.captionFilters.empty()) setFieldInfoFilter(def_.captionFilters.front());
 
+  if (def_.defaultRange == reports::DefaultRange::Year) {
+    const Period year = reports::openingRange(true, QDate::currentDate());
+    dDate1->setDate(year.begin);
+    dDate2->setDate(year.end);
+  }
   std::vector<GridColumnSpec> specs;
   for (const reports::ReportColumn& c : def_.columns)
     specs.emplace_back(c.field, c.title, c.sum, 0, c.format);
@@ -53,11 +64,30 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
   auto* filters = new QWidget(pnlLeft);
   auto* form = new QFormLayout(filters);
   form->setContentsMargins(0, 4, 0, 4);
+  if (def_.picker != reports::PeriodPicker::None) {
+    buildPeriodPicker();
+    cbbPeriod->setParent(filters);
+    form->addRow(def_.picker == reports::PeriodPicker::Month ? QStringLiteral("月份选择")
+                                                            : QStringLiteral("年份选择"),
+                 cbbPeriod);
+  }
+  if (!def_.groupings.isEmpty()) {
+    cbbType = new QComboBox(filters);
+    cbbType->setObjectName(QStringLiteral("cbbType"));
+    cbbType->setEditable(false);  // no typing
+    cbbType->addItems(def_.groupings);
+    form->addRow(QStringLiteral("统计类型"), cbbType);
+  }
   for (const reports::ReportFilter& f : def_.filters) {
     auto* check = new QCheckBox(f.caption, filters);
     check->setObjectName(QStringLiteral("cbx_") + f.key);
     QWidget* value = nullptr;
-    if (f.input == FilterInput::Warehouse) {
+    if (f.input == FilterInput::AuditState) {
+      auto* list = new QComboBox(filters);
+      for (const char* t : reports::kAuditStateTexts) list->addItem(QString::fromUtf8(t));
+      lists_.insert(f.key, list);
+      value = list;
+    } else if (f.input == FilterInput::Warehouse) {
       auto* box = new WarehouseBox(filters);
       connect(box, &WarehouseBox::aboutToDrop, this, [this, box] {
         const QString chosen = box->warehouse();
@@ -96,10 +126,15 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
       connect(rb, &QRadioButton::clicked, this, [this] { RefreshRecord(); });
     }
     leftLayout()->insertWidget(next++, gbState);
-  } else if (def_.kind == reports::ReportKind::InOut) {
-    auto* note = new QLabel(QStringLiteral("未审核单据不在汇总范围"), pnlLeft);
-    note->setObjectName(QStringLiteral("lblNote"));
-    leftLayout()->insertWidget(next++, note);
+  }
+  const QString note = def_.kind == reports::ReportKind::InOut
+                           ? QStringLiteral("未审核单据不在汇总范围")
+                           : def_.panelNote;
+  if (!def_.stateOptions && !note.isEmpty()) {
+    lblNote = new QLabel(note, pnlLeft);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+    leftLayout()->insertWidget(next++, lblNote);
   }
 
   if (def_.kind == reports::ReportKind::InOut) btnView->hide();
@@ -111,16 +146,76 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
   } else if (!printing::printKindOfPage(def_.page)) {
     btnPrint->setEnabled(false);  // no report template prints this page
   }
+  if (def_.viewHidden) btnView->hide();
+
+  if (def_.chart.kind != reports::ChartKind::None) {
+    auto* split = new QSplitter(Qt::Vertical, DBGrid->parentWidget());
+    split->setObjectName(QStringLiteral("splChart"));
+    bodyLayout()->removeWidget(DBGrid);
+    split->addWidget(DBGrid);
+    chartPane = new ReportChartPane(split);
+    split->addWidget(chartPane);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    bodyLayout()->addWidget(split, 1);
+    btnChart = addButton(QStringLiteral("btnChart"), QStringLiteral("图表"),
+                         QStringLiteral("x-office-presentation"), nullptr);
+    btnChart->setCheckable(true);
+    btnChart->setChecked(true);
+    connect(btnChart, &QToolButton::toggled, this, [this](bool on) { setChartVisible(on); });
+    connect(chartPane, &ReportChartPane::hideRequested, this, [this] { setChartVisible(false); });
+  }
+}
+
+void TfrmReportPage::buildPeriodPicker() {
+  cbbPeriod = new QComboBox(this);
+  cbbPeriod->setObjectName(def_.picker == reports::PeriodPicker::Month ? QStringLiteral("cbbMonth")
+                                                                      : QStringLiteral("cbbYear"));
+  cbbPeriod->setEditable(false);
+  const bool month = def_.picker == reports::PeriodPicker::Month;
+  cbbPeriod->addItems(month ? reports::salesMonthEntries() : reports::salesYearEntries());
+  cbbPeriod->setCurrentIndex(0);  // "本月" / "今年"
+  // Choosing sets the two dates; the report runs on "生成报表".
+  connect(cbbPeriod, &QComboBox::activated, this, [this, month](int index) {
+    const QString entry = cbbPeriod->itemText(index);
+    const QDate today = QDate::currentDate();
+    const auto p = month ? reports::salesMonthPeriod(entry, today, dDate2->date())
+                         : reports::salesYearPeriod(entry, today);
+    if (!p) return;
+    dDate1->setDate(p->begin);
+    dDate2->setDate(p->end);
+  });
+}
+
+void TfrmReportPage::setChartVisible(bool visible) {
+  if (!chartPane) return;
+  chartPane->setVisible(visible);
+  if (btnChart->isChecked() != visible) btnChart->setChecked(visible);
+  if (visible) updateChart();
+}
+
+void TfrmReportPage::updateChart() {
+  // A hidden chart costs nothing; it catches up when shown.
+  if (!chartPane || chartPane->isHidden() || !DBGrid->isOpen()) return;
+  const reports::ReportChart& c = def_.chart;
+  DBGrid->fetchAll();
+  std::vector<std::pair<QString, Money>> rows;
+  rows.reserve(size_t(DBGrid->loadedRows()));
+  for (int r = 0; r < DBGrid->loadedRows(); ++r)
+    rows.emplace_back(DBGrid->text(r, c.labelField), DBGrid->money(r, c.valueField));
+  chartPane->setPoints(reports::chartPoints(c, rows), DBGrid->columnTitle(c.valueField));
 }
 
 QWidget* TfrmReportPage::filterValue(const QString& key) const {
   if (auto* w = warehouses_.value(key)) return w;
+  if (auto* c = lists_.value(key)) return c;
   return lookups_.value(key);
 }
 
 void TfrmReportPage::setFilter(const QString& key, const QString& value) {
   if (QCheckBox* c = checks_.value(key)) c->setChecked(true);
   if (WarehouseBox* w = warehouses_.value(key)) w->setWarehouse(value);
+  if (QComboBox* c = lists_.value(key)) c->setCurrentText(value);
   if (LookupField* l = lookups_.value(key)) l->setValue(QString(), value);
 }
 
@@ -154,6 +249,7 @@ void TfrmReportPage::chooseValue(const reports::ReportFilter& f) {
       break;
     }
     case FilterInput::Warehouse:
+    case FilterInput::AuditState:
       break;
   }
 }
@@ -169,12 +265,14 @@ reports::ReportParams TfrmReportPage::params() const {
   p.from = dDate1->date();
   p.to = dDate2->date();
   p.state = state();
+  if (cbbType) p.grouping = cbbType->currentIndex();
   for (const reports::ReportFilter& f : def_.filters) {
     const QCheckBox* check = checks_.value(f.key);
     if (!check || !check->isChecked()) continue;
     QString value;
     if (const WarehouseBox* w = warehouses_.value(f.key)) value = w->warehouse();
     if (const LookupField* l = lookups_.value(f.key)) value = l->text();
+    if (const QComboBox* c = lists_.value(f.key)) value = c->currentText();
     if (!value.trimmed().isEmpty()) p.filters.insert(f.key, value.trimmed());
   }
   return p;
@@ -183,9 +281,18 @@ reports::ReportParams TfrmReportPage::params() const {
 void TfrmReportPage::RefreshRecord() {
   BusyScope busy;
   try {
-    DBGrid->open(dm(), def_.build(params()));
+    const reports::ReportParams p = params();
+    if (def_.columnsFor) {
+      // The statistics type decides the columns.
+      std::vector<GridColumnSpec> specs;
+      for (const reports::ReportColumn& c : def_.columnsOf(p))
+        specs.emplace_back(c.field, c.title, c.sum, 0, c.format);
+      DBGrid->setColumns(specs);
+    }
+    DBGrid->open(dm(), def_.build(p));
+    updateChart();
   } catch (const std::exception& e) {
-    if (def_.page == QLatin1String("TfrmInOutSum"))
+    if (def_.errorAsWarning || def_.page == QLatin1String("TfrmInOutSum"))
       ShowWarning(errorText(e, def_.errorPrefix));
     else
       ShowError(errorText(e, def_.errorPrefix));

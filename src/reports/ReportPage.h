@@ -8,20 +8,28 @@
 //
 // A filter's value box is disabled while its check box is unticked; a
 // warehouse is chosen from the list, every other value through its chooser
-// (goods, trading unit, employee, dictionary, goods class). The report runs
-// when the page opens, on "生成报表" and when a state option is chosen.
+// (goods, trading unit, employee, dictionary, goods class), an audit state
+// from its list. The report runs when the page opens, on "生成报表" and
+// when a state option is chosen. The statistics pages add "统计类型" (the
+// grid's columns follow it), the monthly and yearly sales pages their
+// period list (choosing sets the dates, the report runs on "生成报表"),
+// and the sales pages a chart of the grid's amounts under the grid.
 
 #include <QHash>
 
 #include "engine/reports/ReportDefinition.h"
 #include "forms/base/ListPages.h"
 
+class QComboBox;
 class QGroupBox;
+class QLabel;
+class QSplitter;
 
 namespace qm::ui {
 
 class DataGrid;
 class LookupField;
+class ReportChartPane;
 class WarehouseBox;
 
 // Prints every row of `grid` with the report kind named `kind`
@@ -48,6 +56,15 @@ class TfrmReportPage : public TfrmBaseQueryLeftManager {
   QRadioButton* rbComfir = nullptr;  // 统计已审核单据
   QRadioButton* rbCancel = nullptr;  // 统计未审核单据
   QRadioButton* rbAll = nullptr;     // 统计全部单据
+  QComboBox* cbbType = nullptr;      // "统计类型" (statistics pages)
+  QComboBox* cbbPeriod = nullptr;    // "月份选择" / "年份选择" (monthly, yearly pages)
+  QLabel* lblNote = nullptr;         // the panel's reminder
+  // The chart under the grid (sales pages) and the toolbar button that
+  // shows and hides it.
+  ReportChartPane* chartPane = nullptr;
+  QToolButton* btnChart = nullptr;
+  // Shows or hides the chart; a shown chart follows the grid's rows.
+  void setChartVisible(bool visible);
 
   void RefreshRecord() override;
   // "查看": the current line's bill, read-only.
@@ -62,11 +79,14 @@ class TfrmReportPage : public TfrmBaseQueryLeftManager {
  private:
   void chooseValue(const reports::ReportFilter& f);
   reports::BillStateOption state() const;
+  void buildPeriodPicker();
+  void updateChart();
 
   const reports::ReportDefinition& def_;
   QHash<QString, QCheckBox*> checks_;
   QHash<QString, LookupField*> lookups_;
   QHash<QString, WarehouseBox*> warehouses_;
+  QHash<QString, QComboBox*> lists_;  // AuditState filters
 };
 
 // The pages, by their class names.
@@ -87,6 +107,19 @@ QM_REPORT_PAGE(TfrmSPRKDetail)
 QM_REPORT_PAGE(TfrmSPCKDetail)
 QM_REPORT_PAGE(TfrmKCPDDetail)
 QM_REPORT_PAGE(TfrmCKDBDetail)
+QM_REPORT_PAGE(TfrmCKCount)
+QM_REPORT_PAGE(TfrmXSCount)
+QM_REPORT_PAGE(TfrmOtherCount)
+QM_REPORT_PAGE(TfrmSpLR)
+QM_REPORT_PAGE(TfrmBillLRSum)
+QM_REPORT_PAGE(TfrmDaySaleBill)
+QM_REPORT_PAGE(TfrmDaySale)
+QM_REPORT_PAGE(TfrmMonthSaleBill)
+QM_REPORT_PAGE(TfrmMonthSale)
+QM_REPORT_PAGE(TfrmYearSaleBill)
+QM_REPORT_PAGE(TfrmYearSale)
+QM_REPORT_PAGE(TfrmKhSum)
+QM_REPORT_PAGE(TfrmEmpSum)
 #undef QM_REPORT_PAGE
 
 }  // namespace qm::ui

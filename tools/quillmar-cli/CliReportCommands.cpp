@@ -36,6 +36,9 @@ QString reportHelp() {
       "\n"
       "--from / --to  开始和结束日期 yyyy-MM-dd（默认本月）/ the range (default: this month)\n"
       "--state        状态选项 / bills counted: audited (default), unaudited, all\n"
+      "TfrmCKCount, TfrmXSCount, TfrmOtherCount: --group unit|handler|goods 统计类型\n"
+      "  (按往来单位 / 按经手人 / 按商品统计；默认按单位 / by unit by default)\n"
+      "TfrmDaySale … TfrmYearSaleBill: --audit 已审核|未审核 审核状态 (默认全部 / default: both)\n"
       "TfrmViewStock: --warehouse W, --class ID (类别及其下级 / a class and its\n"
       "  descendants), --field 商品编码|商品名称|规格型号|计量单位|商品品牌|商品颜色|\n"
       "  条形码|拼音简码 --key TEXT [--exact]; the settings iShowZero and SpState of\n"
@@ -125,6 +128,17 @@ int runReportCommand(Context& ctx, const QStringList& argsIn) {
       throw CliError{QStringLiteral("--state 只能是 audited、unaudited 或 all"), kUsage};
   }
   const QString xlsx = options.take("xlsx");
+  if (options.contains("group")) {
+    const QString g = options.take("group").trimmed();
+    static const QStringList keys = {QStringLiteral("unit"), QStringLiteral("handler"),
+                                     QStringLiteral("goods")};
+    p.grouping = keys.indexOf(g.toLower());
+    if (p.grouping < 0) p.grouping = def->groupings.indexOf(g);
+    if (def->groupings.isEmpty() || p.grouping < 0)
+      throw CliError{QStringLiteral("--group 只能是 unit、handler 或 goods，且只用于统计表 / "
+                                    "only unit, handler or goods, on the statistics pages"),
+                     kUsage};
+  }
 
   auto conn = openAccountSetConnection(ctx, positional[0]);
   QString settingsError;

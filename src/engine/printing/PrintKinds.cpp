@@ -95,6 +95,10 @@ std::optional<TBillType> printKindOfPage(const QString& pageClass) {
       {"TfrmSPLR", T::btSpLRSum},            {"TfrmViewStock", T::btViewStock},
       {"TfrmInOutDetail", T::btInOutDetail}, {"TfrmInOutDetailByUnit", T::btInOutDetailByUnit},
       {"TfrmCountNoGet", T::btNotGetMoney},  {"TfrmCountNotPay", T::btNotPayMoney},
+      // The page class of the bill profit page; the bill-total sales pages
+      // print their own rows with the kinds of their goods pages.
+      {"TfrmBillLRSum", T::btBillLRSum},     {"TfrmDaySaleBill", T::btDaySale},
+      {"TfrmMonthSaleBill", T::btMonthSale}, {"TfrmYearSaleBill", T::btYearSale},
   };
   for (const auto& [page, type] : pages)
     if (pageClass.compare(QLatin1String(page), Qt::CaseInsensitive) == 0) return type;

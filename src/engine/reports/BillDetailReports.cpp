@@ -52,8 +52,7 @@ data::QueryText detailQuery(const ReportDefinition& def, const DetailSource& s,
 
 ReportFilter filter(const char* key, const char* caption, FilterInput input, const char* column,
                     const char* chooserField = "", int list = 0) {
-  return {QString::fromLatin1(key), QString::fromUtf8(caption), input,
-          QString::fromLatin1(chooserField), list, QString::fromLatin1(column)};
+  return reportFilter(key, caption, input, column, chooserField, list);
 }
 
 ReportFilter unitFilter(const char* caption) {
@@ -66,19 +65,8 @@ ReportFilter warehouseFilter() {
   return filter("warehouse", "仓库名称", FilterInput::Warehouse, "a.CKNAME");
 }
 
-// The goods filters every detail page has, in their order.
-std::vector<ReportFilter> goodsFilters() {
-  return {filter("goods-code", "货品编码", FilterInput::Goods, "b.SpCode", "SPCODE"),
-          filter("goods-name", "货品名称", FilterInput::Goods, "b.SpName", "SPNAME"),
-          filter("model", "货品规格", FilterInput::Dictionary, "b.SpKg", "", 3),
-          filter("brand", "品牌名称", FilterInput::Dictionary, "b.SpPinPai", "", 2),
-          filter("color", "颜色名称", FilterInput::Dictionary, "b.SpColor", "", 1),
-          filter("barcode", "条形码", FilterInput::Goods, "b.SpSn", "SPSN"),
-          filter("class", "商品类别", FilterInput::GoodsClass, "c.ClassID")};
-}
-
 std::vector<ReportFilter> concat(std::vector<ReportFilter> head, std::vector<ReportFilter> tail) {
-  std::vector<ReportFilter> f = goodsFilters();
+  std::vector<ReportFilter> f = goodsReportFilters();
   head.insert(head.end(), f.begin(), f.end());
   head.insert(head.end(), tail.begin(), tail.end());
   return head;

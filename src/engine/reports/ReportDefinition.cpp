@@ -26,10 +26,32 @@ const ReportColumn* ReportDefinition::column(const QString& field) const {
   return nullptr;
 }
 
+std::vector<ReportColumn> ReportDefinition::columnsOf(const ReportParams& p) const {
+  return columnsFor ? columnsFor(p) : columns;
+}
+
+ReportFilter reportFilter(const char* key, const char* caption, FilterInput input,
+                          const char* column, const char* chooserField, int list) {
+  return {QString::fromLatin1(key), QString::fromUtf8(caption), input,
+          QString::fromLatin1(chooserField), list, QString::fromLatin1(column)};
+}
+
+std::vector<ReportFilter> goodsReportFilters() {
+  using F = FilterInput;
+  return {reportFilter("goods-code", "货品编码", F::Goods, "b.SpCode", "SPCODE"),
+          reportFilter("goods-name", "货品名称", F::Goods, "b.SpName", "SPNAME"),
+          reportFilter("model", "货品规格", F::Dictionary, "b.SpKg", "", 3),
+          reportFilter("brand", "品牌名称", F::Dictionary, "b.SpPinPai", "", 2),
+          reportFilter("color", "颜色名称", F::Dictionary, "b.SpColor", "", 1),
+          reportFilter("barcode", "条形码", F::Goods, "b.SpSn", "SPSN"),
+          reportFilter("class", "商品类别", F::GoodsClass, "c.ClassID")};
+}
+
 const std::vector<ReportDefinition>& reportDefinitions() {
   static const std::vector<ReportDefinition> all = [] {
     std::vector<ReportDefinition> v = stockReports();
-    for (auto* family : {&inOutReports, &billDetailReports})
+    for (auto* family : {&inOutReports, &billDetailReports, &countReports, &profitReports,
+                         &salesReports})
       for (ReportDefinition& d : (*family)()) v.push_back(std::move(d));
     return v;
   }();
@@ -47,21 +69,39 @@ const ReportDefinition& reportDefinition(const QString& page) {
   throw std::invalid_argument("unknown report: " + page.toStdString());
 }
 
-void appendFilters(const ReportDefinition& def, const ReportParams& p, data::QueryCondition& c) {
+void appendFilter(const ReportFilter& f, const ReportParams& p, data::QueryCondition& c,
+                  const QString& name) {
+  const QString value = p.filters.value(f.key).trimmed();
+  if (value.isEmpty()) return;
+  c.add(QStringLiteral(" AND ") + f.column + QStringLiteral(" = :") + name);
+  if (f.input == FilterInput::GoodsClass) {
+    bool ok = false;
+    const std::int64_t id = value.section(QLatin1Char(')'), 0, 0).trimmed().toLongLong(&ok);
+    c.bind(name, ok ? db::Value(id) : db::Value(std::int64_t(-1)));
+  } else if (f.input == FilterInput::AuditState) {
+    // Only the list's two texts; anything else matches no bill.
+    if (value == QString::fromUtf8(kAuditStateTexts[1]))
+      c.bind(name, true);
+    else if (value == QString::fromUtf8(kAuditStateTexts[0]))
+      c.bind(name, false);
+    else
+      c.add(QStringLiteral(" AND 1=0")).bind(name, false);
+  } else {
+    c.bind(name, value);
+  }
+}
+
+void appendFilters(const ReportDefinition& def, const ReportParams& p, data::QueryCondition& c,
+                   const QStringList& skip) {
   int n = 0;
   for (const ReportFilter& f : def.filters) {
-    const QString value = p.filters.value(f.key).trimmed();
-    if (value.isEmpty()) continue;
-    const QString name = QStringLiteral("f%1").arg(++n);
-    c.add(QStringLiteral(" AND ") + f.column + QStringLiteral(" = :") + name);
-    if (f.input == FilterInput::GoodsClass) {
-      bool ok = false;
-      const std::int64_t id = value.section(QLatin1Char(')'), 0, 0).trimmed().toLongLong(&ok);
-      c.bind(name, ok ? db::Value(id) : db::Value(std::int64_t(-1)));
-    } else {
-      c.bind(name, value);
-    }
+    if (skip.contains(f.key) || p.filters.value(f.key).trimmed().isEmpty()) continue;
+    appendFilter(f, p, c, QStringLiteral("f%1").arg(++n));
   }
+}
+
+void appendFilters(const ReportDefinition& def, const ReportParams& p, data::QueryCondition& c) {
+  appendFilters(def, p, c, {});
 }
 
 QString stateCondition(BillStateOption s, const QString& isShColumn) {

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -40,7 +41,11 @@ enum class FilterInput {
   Unit,        // trading-unit chooser, CusName
   Dictionary,  // dictionary chooser of list `dictionaryList`
   GoodsClass,  // goods-class chooser; the value is the class ID (text before ")")
+  AuditState,  // list "未审核" / "已审核"; the compared column is a boolean
 };
+
+// The texts of an AuditState filter.
+inline const char* const kAuditStateTexts[] = {"未审核", "已审核"};
 
 struct ReportFilter {
   QString key;      // option name of the command line ("goods-code")
@@ -77,10 +82,30 @@ struct ReportParams {
   bool exactSearch = false;
   bool hideZeroStock = false;      // iShowZero
   bool hideDisabledGoods = false;  // SpState
+  // "统计类型" of the statistics pages: an index into the definition's
+  // groupings (0: the first).
+  int grouping = 0;
+};
+
+// The period list beside the dates ("月份选择", "年份选择").
+enum class PeriodPicker { None, Month, Year };
+// The range a page opens with.
+enum class DefaultRange { Month, Year };
+
+// The chart beside a page's grid: one bar per label, the value column
+// summed per label. Periods: every label in order; Top: the largest
+// `top` labels and one bar "其他" with the rest, so that the bars always
+// add up to the grid's footer.
+enum class ChartKind { None, Periods, Top };
+struct ReportChart {
+  ChartKind kind = ChartKind::None;
+  QString labelField;  // DDATE, CUSNAME, BILLMAN
+  QString valueField;  // SPMONEY, BILLMONEY
+  int top = 10;
 };
 
 // What a report page does beside showing rows.
-enum class ReportKind { Stock, StockWarning, InOut, BillDetail };
+enum class ReportKind { Stock, StockWarning, InOut, BillDetail, Count, Profit, Sales };
 
 struct ReportDefinition {
   QString page;      // TfrmInOutSum
@@ -103,6 +128,21 @@ struct ReportDefinition {
   // The query with its parameters.
   std::function<data::QueryText(const ReportParams&)> build;
 
+  // "统计类型": the entries of the grouping list (no typing); empty: none.
+  QStringList groupings;
+  // Columns that follow the parameters (the grouping); unset: `columns`.
+  std::function<std::vector<ReportColumn>(const ReportParams&)> columnsFor;
+  // Lines of text on the panel under the filters.
+  QString panelNote;
+  PeriodPicker picker = PeriodPicker::None;
+  DefaultRange defaultRange = DefaultRange::Month;
+  bool viewHidden = false;      // no "查看"
+  bool errorAsWarning = false;  // a failing run shows a warning, not an error
+  ReportChart chart;
+
+  // The columns of a run with `p`.
+  std::vector<ReportColumn> columnsOf(const ReportParams& p) const;
+
   const ReportFilter* filter(const QString& key) const;
   const ReportColumn* column(const QString& field) const;
 };
@@ -119,6 +159,23 @@ const ReportDefinition& reportDefinition(const QString& page);
 // A class filter takes the ID before ")" and compares it as a number; a value
 // that is not a number there matches nothing.
 void appendFilters(const ReportDefinition& def, const ReportParams& p, data::QueryCondition& c);
+// The same, leaving out the filters whose keys are in `skip`.
+void appendFilters(const ReportDefinition& def, const ReportParams& p, data::QueryCondition& c,
+                   const QStringList& skip);
+// One filter alone, its value bound as `name`; nothing when its value is
+// blank.
+void appendFilter(const ReportFilter& f, const ReportParams& p, data::QueryCondition& c,
+                  const QString& name);
+
+// A filter of the pages: key (command line option), caption, input, the
+// compared column, the chooser's field, the dictionary list.
+ReportFilter reportFilter(const char* key, const char* caption, FilterInput input,
+                          const char* column, const char* chooserField = "", int list = 0);
+// The goods filters of the detail and statistics pages, in their order:
+// code, name, model, brand, colour (dictionaries 3, 2, 1), barcode, class,
+// over the lines "b" and the goods "c".
+std::vector<ReportFilter> goodsReportFilters();
+
 // " AND <isSh>=TRUE" / "=FALSE" / nothing.
 QString stateCondition(BillStateOption s, const QString& isShColumn);
 
@@ -134,5 +191,8 @@ const std::vector<StockSearchField>& stockSearchFields();
 std::vector<ReportDefinition> stockReports();
 std::vector<ReportDefinition> inOutReports();
 std::vector<ReportDefinition> billDetailReports();
+std::vector<ReportDefinition> countReports();
+std::vector<ReportDefinition> profitReports();
+std::vector<ReportDefinition> salesReports();
 
 }  // namespace qm::reports

@@ -47,12 +47,17 @@ QString cellText(const db::Value& v, const QString& pattern) {
 }
 
 QStringList reportTitles(const ReportDefinition& def, const data::FieldCaptions* captions) {
+  return reportTitles(def, def.columns, captions);
+}
+
+QStringList reportTitles(const ReportDefinition& def, const std::vector<ReportColumn>& columns,
+                         const data::FieldCaptions* captions) {
   QStringList titles;
-  for (const ReportColumn& c : def.columns) titles << c.title;
+  for (const ReportColumn& c : columns) titles << c.title;
   if (!captions) return titles;
   std::vector<data::CaptionTarget> targets;
   for (int i = 0; i < titles.size(); ++i)
-    targets.emplace_back(def.columns[static_cast<size_t>(i)].field,
+    targets.emplace_back(columns[static_cast<size_t>(i)].field,
                          [&titles, i](const QString& t) { titles[i] = t; });
   for (const data::FieldCaptionFilter& f : def.captionFilters) captions->GetFieldInfo(f, targets);
   return titles;
@@ -73,8 +78,8 @@ QString ReportTable::footerText(size_t column, const ReportFormats& f) const {
 ReportTable runReport(db::Connection& conn, const ReportDefinition& def, const ReportParams& p,
                       const data::FieldCaptions* captions) {
   ReportTable t;
-  t.columns = def.columns;
-  const QStringList titles = reportTitles(def, captions);
+  t.columns = def.columnsOf(p);
+  const QStringList titles = reportTitles(def, t.columns, captions);
   for (size_t i = 0; i < t.columns.size(); ++i) t.columns[i].title = titles.at(static_cast<int>(i));
   data::RowSource source(conn, def.build(p));
   std::vector<int> at;

@@ -39,6 +39,9 @@ QString cellText(const db::Value& v, const QString& pattern);
 // The titles of the definition's columns after the custom captions of its
 // caption filters (GetFieldInfo), in column order.
 QStringList reportTitles(const ReportDefinition& def, const data::FieldCaptions* captions);
+// The same for the columns of one run (ReportDefinition::columnsOf).
+QStringList reportTitles(const ReportDefinition& def, const std::vector<ReportColumn>& columns,
+                         const data::FieldCaptions* captions);
 
 struct ReportTable {
   std::vector<ReportColumn> columns;  // the definition's, titles as shown
