@@ -8,12 +8,14 @@
 #include "bills/SalesListPage.h"
 #include "engine/data/Tdm.h"
 #include "finance/MoneyBillListPage.h"
+#include "finance/MoneyDocListPage.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/ZlBankPage.h"
 #include "masterdata/ZlCkInfoPage.h"
 #include "masterdata/ZlCustomPage.h"
 #include "masterdata/ZlEmployeePage.h"
 #include "masterdata/ZlSpPage.h"
+#include "reports/BankDetailPage.h"
 #include "reports/ReportPage.h"
 #include "reports/ViewStockPage.h"
 
@@ -46,6 +48,9 @@ void registerReportPages(PageRegistry& r) {
   reportPage<TfrmSPCKDetail>(r, "TfrmSPCKDetail");
   reportPage<TfrmKCPDDetail>(r, "TfrmKCPDDetail");
   reportPage<TfrmCKDBDetail>(r, "TfrmCKDBDetail");
+  reportPage<TfrmYsGetCount>(r, "TfrmYsGetCount");
+  reportPage<TfrmYfGetCount>(r, "TfrmYfGetCount");
+  reportPage<TfrmBankDetail>(r, "TfrmBankDetail");
   r.dialog(QStringLiteral("TfrmShowStockWarning"), [](const PageEnv& e) {
     if (!e.ctx.dm) return;
     TfrmShowStockWarning w(*e.ctx.dm, e.host.hostWindow());
@@ -136,6 +141,12 @@ PageRegistry PageRegistry::standard() {
   r.page("TfrmJHFK", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmJHFK(e) : nullptr;
   });
+  // Advances, income and expense, opening balances.
+  reportPage<TfrmYsMoney>(r, "TfrmYsMoney");
+  reportPage<TfrmYfMoney>(r, "TfrmYfMoney");
+  reportPage<TfrmSZMoney>(r, "TfrmSZMoney");
+  reportPage<TfrmInitGetMoney>(r, "TfrmInitGetMoney");
+  reportPage<TfrmInitPayMoney>(r, "TfrmInitPayMoney");
   // (each page kind adds its line here as it is built)
   return r;
 }

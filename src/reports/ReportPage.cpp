@@ -7,6 +7,7 @@
 #include "ui/ErrorText.h"
 #include "bills/WarehouseBox.h"
 #include "engine/data/Tdm.h"
+#include "engine/finance/MoneyLookups.h"
 #include "engine/masterdata/Warehouses.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/ClassDialogs.h"
@@ -57,12 +58,14 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
     auto* check = new QCheckBox(f.caption, filters);
     check->setObjectName(QStringLiteral("cbx_") + f.key);
     QWidget* value = nullptr;
-    if (f.input == FilterInput::Warehouse) {
+    if (f.input == FilterInput::Warehouse || f.input == FilterInput::Account) {
       auto* box = new WarehouseBox(filters);
-      connect(box, &WarehouseBox::aboutToDrop, this, [this, box] {
+      const bool accounts = f.input == FilterInput::Account;
+      connect(box, &WarehouseBox::aboutToDrop, this, [this, box, accounts] {
         const QString chosen = box->warehouse();
         box->clear();
-        box->addItems(masterdata::allWarehouseNames(dm()));
+        box->addItems(accounts ? finance::accountsInUse(dm().accountSet())
+                               : masterdata::allWarehouseNames(dm()));
         box->setWarehouse(chosen);
       });
       warehouses_.insert(f.key, box);
@@ -101,6 +104,13 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
     note->setObjectName(QStringLiteral("lblNote"));
     leftLayout()->insertWidget(next++, note);
   }
+  for (int i = 0; i < def_.notes.size(); ++i) {
+    auto* note = new QLabel(def_.notes[i], pnlLeft);
+    note->setObjectName(QStringLiteral("lblNote%1").arg(i + 1));
+    note->setWordWrap(true);
+    leftLayout()->insertWidget(next++, note);
+  }
+  if (def_.kind == reports::ReportKind::Balance) btnView->hide();
 
   if (def_.kind == reports::ReportKind::InOut) btnView->hide();
   if (def_.page == QLatin1String("TfrmInOutSum")) btnPrint->hide();
@@ -154,6 +164,7 @@ void TfrmReportPage::chooseValue(const reports::ReportFilter& f) {
       break;
     }
     case FilterInput::Warehouse:
+    case FilterInput::Account:
       break;
   }
 }

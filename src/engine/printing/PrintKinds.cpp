@@ -95,6 +95,7 @@ std::optional<TBillType> printKindOfPage(const QString& pageClass) {
       {"TfrmSPLR", T::btSpLRSum},            {"TfrmViewStock", T::btViewStock},
       {"TfrmInOutDetail", T::btInOutDetail}, {"TfrmInOutDetailByUnit", T::btInOutDetailByUnit},
       {"TfrmCountNoGet", T::btNotGetMoney},  {"TfrmCountNotPay", T::btNotPayMoney},
+      {"TfrmYsGetCount", T::btNotGetMoney},  {"TfrmYfGetCount", T::btNotPayMoney},
   };
   for (const auto& [page, type] : pages)
     if (pageClass.compare(QLatin1String(page), Qt::CaseInsensitive) == 0) return type;

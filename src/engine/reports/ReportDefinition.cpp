@@ -5,13 +5,13 @@
 namespace qm::reports {
 
 ReportColumn reportColumn(const char* field, const char* title, bool sum) {
-  const QString f = QString::fromLatin1(field);
+  const QString f = QString::fromUtf8(field);
   return {f, QString::fromUtf8(title), data::columnFormat(f), sum};
 }
 
 ReportColumn reportColumn(const char* field, const char* title, data::ColumnFormat format,
                           bool sum) {
-  return {QString::fromLatin1(field), QString::fromUtf8(title), format, sum};
+  return {QString::fromUtf8(field), QString::fromUtf8(title), format, sum};
 }
 
 const ReportFilter* ReportDefinition::filter(const QString& key) const {
@@ -29,7 +29,7 @@ const ReportColumn* ReportDefinition::column(const QString& field) const {
 const std::vector<ReportDefinition>& reportDefinitions() {
   static const std::vector<ReportDefinition> all = [] {
     std::vector<ReportDefinition> v = stockReports();
-    for (auto* family : {&inOutReports, &billDetailReports})
+    for (auto* family : {&inOutReports, &billDetailReports, &balanceReports})
       for (ReportDefinition& d : (*family)()) v.push_back(std::move(d));
     return v;
   }();
@@ -58,6 +58,8 @@ void appendFilters(const ReportDefinition& def, const ReportParams& p, data::Que
       bool ok = false;
       const std::int64_t id = value.section(QLatin1Char(')'), 0, 0).trimmed().toLongLong(&ok);
       c.bind(name, ok ? db::Value(id) : db::Value(std::int64_t(-1)));
+    } else if (f.input == FilterInput::Account && value.contains(QLatin1Char(')'))) {
+      c.bind(name, value.section(QLatin1Char(')'), 0, 0).trimmed());
     } else {
       c.bind(name, value);
     }

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -40,6 +41,8 @@ enum class FilterInput {
   Unit,        // trading-unit chooser, CusName
   Dictionary,  // dictionary chooser of list `dictionaryList`
   GoodsClass,  // goods-class chooser; the value is the class ID (text before ")")
+  Account,     // list of the accounts in use (no typing); the value is the code
+               // (text before ")" when given as code + ")" + name)
 };
 
 struct ReportFilter {
@@ -80,7 +83,9 @@ struct ReportParams {
 };
 
 // What a report page does beside showing rows.
-enum class ReportKind { Stock, StockWarning, InOut, BillDetail };
+// Balance: receivables and payables per unit; Account: the movements of the
+// settlement accounts.
+enum class ReportKind { Stock, StockWarning, InOut, BillDetail, Balance, Account };
 
 struct ReportDefinition {
   QString page;      // TfrmInOutSum
@@ -100,6 +105,8 @@ struct ReportDefinition {
   // for an empty grid.
   QString billKind;
   QString emptyViewMessage;
+  // Notes shown on the page under its filters ("提醒：未审核单据不在统计范围内").
+  QStringList notes;
   // The query with its parameters.
   std::function<data::QueryText(const ReportParams&)> build;
 
@@ -134,5 +141,6 @@ const std::vector<StockSearchField>& stockSearchFields();
 std::vector<ReportDefinition> stockReports();
 std::vector<ReportDefinition> inOutReports();
 std::vector<ReportDefinition> billDetailReports();
+std::vector<ReportDefinition> balanceReports();
 
 }  // namespace qm::reports
