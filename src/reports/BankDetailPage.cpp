@@ -91,9 +91,8 @@ void TfrmBankDetail::run(const reports::ReportParams& p) {
 }
 
 void TfrmBankDetail::RefreshRecord() {
-  reports::ReportParams p = params();
-  p.filters.clear();
-  run(p);
+  cbbBank->setWarehouse(QString());
+  run(params());
 }
 
 void TfrmBankDetail::SearchRecord() { run(params()); }

@@ -276,7 +276,13 @@ void SaveEditedMoneyDoc(db::Transaction& tx, MoneyDoc& d, const bills::BillConte
   const MoneyDocTexts& x = moneyDocTexts(d.kind);
   d.billCode = t(d.billCode);
   if (!d.dDate.isValid()) d.dDate = QDate::currentDate();
-  if (isOpening(d.kind) && isOpeningRowSettled(tx, d.billCode)) throw BillRefused(x.editRefused);
+  if (isOpening(d.kind)) {
+    // The row first (a receipt saving a line on it at this moment holds it),
+    // then whether a line names it.
+    tx.scalar(QStringLiteral("SELECT BILLCODE FROM INITMONEY WHERE BILLCODE = ? WITH LOCK"),
+              {d.billCode});
+    if (isOpeningRowSettled(tx, d.billCode)) throw BillRefused(x.editRefused);
+  }
   const QString now = bills::detail::nowStamp();
   QStringList sets;
   std::vector<db::Value> params;
@@ -376,7 +382,11 @@ void DeleteMoneyDoc(db::Connection& conn, MoneyDocKind kind, const QString& bill
   d.kind = kind;
   d.billCode = t(billCode);
   db::inTransaction(conn, [&](db::Transaction& tx) {
-    if (isOpening(kind) && isOpeningRowSettled(tx, d.billCode)) throw BillRefused(x.deleteRefused);
+    if (isOpening(kind)) {
+      tx.scalar(QStringLiteral("SELECT BILLCODE FROM INITMONEY WHERE BILLCODE = ? WITH LOCK"),
+                {d.billCode});
+      if (isOpeningRowSettled(tx, d.billCode)) throw BillRefused(x.deleteRefused);
+    }
     std::vector<db::Value> p{d.billCode};
     const QString where = QStringLiteral(" WHERE BILLCODE = ?") + kindCondition(info, p);
     if (tx.exec(QStringLiteral("DELETE FROM ") + L(info.table) + where + draftGuard(info), p) == 0)
