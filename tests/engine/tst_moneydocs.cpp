@@ -379,10 +379,22 @@ class TestMoneyDocs : public QObject {
              QStringList({"客户编码\t客户名称\t单据总金额\t优惠总金额\t应收总金额\t已收总金额\t未收总金额",
                           "C1\t客户一\t750.00\t20.00\t730.00\t280.00\t450.00",
                           "合计\t\t750.00\t20.00\t730.00\t280.00\t450.00"}));
-    // A supplier filter of another name finds nothing.
+    // A filter on another unit's name finds nothing; on its own name, the row.
     reports::ReportParams other = p;
     other.filters.insert("unit", "供应商一");
     QCOMPARE(lines("TfrmYsGetCount", other).size(), 2);
+    other.filters.insert("unit", "客户一");
+    QCOMPARE(lines("TfrmYsGetCount", other).size(), 3);
+    // Payables: purchases, returns to the supplier and the opening payable;
+    // a settled opening payable drops out.
+    test::addBusinessBill(f.c(), "JH.1", "JH", "S1", "90", "10");
+    test::addBusinessBill(f.c(), "TH.1", "TH", "S1", "15");
+    f.save(f.doc(MoneyDocKind::YF, "S1"), "40");
+    test::addOpeningRow(f.c(), "YF.OLD", 2, "C1", "0");
+    QCOMPARE(lines("TfrmYfGetCount", p),
+             QStringList({"供应商编码\t供应商名称\t单据总金额\t优惠总金额\t应付总金额\t已付总金额\t未付总金额",
+                          "S1\t供应商一\t115.00\t10.00\t105.00\t0.00\t105.00",
+                          "合计\t\t115.00\t10.00\t105.00\t0.00\t105.00"}));
 
     // Account movements of B1: opening 1000, receipt 200, advance 100,
     // income 30, expense −12.5; the prepaid receipt is no movement.
