@@ -14,7 +14,7 @@
 #include "bills/WarehouseBox.h"
 #include "engine/data/Tdm.h"
 #include "engine/finance/MoneyDocService.h"
-#include "engine/finance/MoneyLookups.h"
+#include "finance/AccountBox.h"
 #include "engine/masterdata/Dictionaries.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/EmployeeChooser.h"
@@ -178,18 +178,7 @@ void TfrmMoneyDocDialog::ChooseFeeType() {
   }
 }
 
-void TfrmMoneyDocDialog::FillBanks() {
-  const QString shown = cbbBank->warehouse();
-  QStringList accounts;
-  try {
-    accounts = finance::accountsInUse(dm().accountSet());
-  } catch (const std::exception& e) {
-    ShowError(errorText(e));
-  }
-  cbbBank->clear();
-  cbbBank->addItems(accounts);
-  cbbBank->setWarehouse(shown);
-}
+void TfrmMoneyDocDialog::FillBanks() { fillAccountBox(dm(), *cbbBank); }
 
 // ---- new, load ----
 
@@ -211,6 +200,7 @@ void TfrmMoneyDocDialog::PrepareNew() {
   edtMoney->setText(QStringLiteral("0"));
   if (btnAudit) btnAudit->setEnabled(true);
   saved_ = false;
+  startedNew_ = true;
   filling_ = false;
   dDate->setFocus();
 }
@@ -240,6 +230,7 @@ bool TfrmMoneyDocDialog::LoadRecord(const QString& code) {
   btnSave->setEnabled(FOpt == otEdit);
   if (btnAudit) btnAudit->setEnabled(FOpt == otEdit && !d->isSh);
   saved_ = true;
+  startedNew_ = false;
   filling_ = false;
   return true;
 }
@@ -340,7 +331,7 @@ bool TfrmMoneyDocDialog::AuditRecord() {
   }
   btnAudit->setEnabled(false);
   btnSave->setEnabled(false);
-  btnAdd->setEnabled(true);
+  if (startedNew_) btnAdd->setEnabled(true);
   ShowInfo(QStringLiteral("单据审核成功,本单已生效！"));
   return true;
 }

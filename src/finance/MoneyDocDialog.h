@@ -85,6 +85,7 @@ class TfrmMoneyDocDialog : public TfrmBaseBaseInfoInput {
 
   finance::MoneyDocKind kind_;
   bool saved_ = false;
+  bool startedNew_ = false;  // the document began as a new one ("新增" after its audit)
   bool filling_ = false;  // the dialog itself fills the fields
 };
 

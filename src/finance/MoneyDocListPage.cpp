@@ -196,18 +196,26 @@ void TfrmMoneyDocList::AddRecord() {
   reloadAt(last);
 }
 
-void TfrmMoneyDocList::EditRecord() {
-  const finance::MoneyDocTexts& x = finance::moneyDocTexts(kind_);
+std::optional<QString> TfrmMoneyDocList::changeableCode(bool deleting) {
   if (!hasRows()) {
-    ShowWarning(x.noRows);
-    return;
+    ShowWarning(finance::moneyDocTexts(kind_).noRows);
+    return std::nullopt;
   }
   const QString code = currentCode();
+  if (const auto refused =
+          finance::MoneyDocChangeRefusal(dm().accountSet(), kind_, code, deleting)) {
+    ShowWarning(*refused);
+    return std::nullopt;
+  }
+  return code;
+}
+
+void TfrmMoneyDocList::EditRecord() {
+  QString code;
   try {
-    if (const auto refused = finance::MoneyDocChangeRefusal(dm().accountSet(), kind_, code, false)) {
-      ShowWarning(*refused);
-      return;
-    }
+    const std::optional<QString> changeable = changeableCode(false);
+    if (!changeable) return;
+    code = *changeable;
     std::unique_ptr<TfrmMoneyDocDialog> dialog = makeDialog();
     emit dialogOpened(dialog.get());
     dialog->EditRecord(code);
@@ -219,18 +227,12 @@ void TfrmMoneyDocList::EditRecord() {
 }
 
 void TfrmMoneyDocList::DelRecord() {
-  const finance::MoneyDocTexts& x = finance::moneyDocTexts(kind_);
-  if (!hasRows()) {
-    ShowWarning(x.noRows);
-    return;
-  }
-  const QString code = currentCode();
+  QString code;
   try {
-    if (const auto refused = finance::MoneyDocChangeRefusal(dm().accountSet(), kind_, code, true)) {
-      ShowWarning(*refused);
-      return;
-    }
-    if (!AskYesNo(x.askDelete)) return;
+    const std::optional<QString> changeable = changeableCode(true);
+    if (!changeable) return;
+    code = *changeable;
+    if (!AskYesNo(finance::moneyDocTexts(kind_).askDelete)) return;
     finance::DeleteMoneyDoc(dm().accountSet(), kind_, code);
   } catch (const bills::BillRefused& r) {
     ShowWarning(r.message());

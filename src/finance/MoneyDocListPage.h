@@ -56,6 +56,9 @@ class TfrmMoneyDocList : public TfrmBaseBaseInfoNotLeftManager {
 
  private:
   bool hasRows() const;
+  // The current document's code when it may be changed (deleted); else the
+  // page's warning and nullopt.
+  std::optional<QString> changeableCode(bool deleting);
   finance::IncomeFilter filter() const;
   std::unique_ptr<TfrmMoneyDocDialog> makeDialog();
   void reloadAt(const QString& billCode);

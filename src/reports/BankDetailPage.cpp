@@ -5,7 +5,7 @@
 
 #include "bills/WarehouseBox.h"
 #include "engine/data/Tdm.h"
-#include "engine/finance/MoneyLookups.h"
+#include "finance/AccountBox.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
@@ -54,21 +54,8 @@ TfrmBankDetail::TfrmBankDetail(const PageEnv& env, QWidget* parent)
   row->addStretch(1);
   pageLayout()->insertWidget(1, bar);
 
-  connect(cbbBank, &WarehouseBox::aboutToDrop, this, &TfrmBankDetail::fillBanks);
+  keepAccountBoxFilled(dm(), *cbbBank);
   connect(btnSearch, &QPushButton::clicked, this, [this] { runGuarded([this] { SearchRecord(); }); });
-}
-
-void TfrmBankDetail::fillBanks() {
-  const QString chosen = cbbBank->warehouse();
-  QStringList accounts;
-  try {
-    accounts = finance::accountsInUse(dm().accountSet());
-  } catch (const std::exception& e) {
-    ShowError(errorText(e));
-  }
-  cbbBank->clear();
-  cbbBank->addItems(accounts);
-  cbbBank->setWarehouse(chosen);
 }
 
 reports::ReportParams TfrmBankDetail::params() const {

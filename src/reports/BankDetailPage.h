@@ -33,7 +33,6 @@ class TfrmBankDetail : public TfrmBaseQueryNotLeftManager {
 
  private:
   void run(const reports::ReportParams& p);
-  void fillBanks();
 
   const reports::ReportDefinition& def_;
 };
