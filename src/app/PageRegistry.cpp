@@ -13,12 +13,14 @@
 #include "bills/SalesListPage.h"
 #include "engine/data/Tdm.h"
 #include "finance/MoneyBillListPage.h"
+#include "finance/MoneyDocListPage.h"
 #include "masterdata/GroupPage.h"
 #include "masterdata/ZlBankPage.h"
 #include "masterdata/ZlCkInfoPage.h"
 #include "masterdata/ZlCustomPage.h"
 #include "masterdata/ZlEmployeePage.h"
 #include "masterdata/ZlSpPage.h"
+#include "reports/BankDetailPage.h"
 #include "reports/ReportPage.h"
 #include "reports/ViewStockPage.h"
 
@@ -64,6 +66,9 @@ void registerReportPages(PageRegistry& r) {
   reportPage<TfrmYearSale>(r, "TfrmYearSale");
   reportPage<TfrmKhSum>(r, "TfrmKhSum");
   reportPage<TfrmEmpSum>(r, "TfrmEmpSum");
+  reportPage<TfrmYsGetCount>(r, "TfrmYsGetCount");
+  reportPage<TfrmYfGetCount>(r, "TfrmYfGetCount");
+  reportPage<TfrmBankDetail>(r, "TfrmBankDetail");
   r.dialog(QStringLiteral("TfrmShowStockWarning"), [](const PageEnv& e) {
     if (!e.ctx.dm) return;
     TfrmShowStockWarning w(*e.ctx.dm, e.host.hostWindow());
@@ -195,6 +200,12 @@ PageRegistry PageRegistry::standard() {
   r.page("TfrmUserManager", [](const PageEnv& e) -> QWidget* {
     return e.ctx.dm ? new TfrmUserManager(e) : nullptr;
   });
+  // Advances, income and expense, opening balances.
+  reportPage<TfrmYsMoney>(r, "TfrmYsMoney");
+  reportPage<TfrmYfMoney>(r, "TfrmYfMoney");
+  reportPage<TfrmSZMoney>(r, "TfrmSZMoney");
+  reportPage<TfrmInitGetMoney>(r, "TfrmInitGetMoney");
+  reportPage<TfrmInitPayMoney>(r, "TfrmInitPayMoney");
   // (each page kind adds its line here as it is built)
   return r;
 }

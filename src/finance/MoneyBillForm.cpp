@@ -19,6 +19,7 @@
 #include "engine/data/Tdm.h"
 #include "engine/finance/MoneyBillService.h"
 #include "engine/finance/MoneyLookups.h"
+#include "finance/AccountBox.h"
 #include "finance/SelectBill.h"
 #include "forms/base/LookupField.h"
 #include "masterdata/UnitChooser.h"
@@ -250,18 +251,7 @@ void TfrmMoneyBillForm::ChooseCustomer() {
   }
 }
 
-void TfrmMoneyBillForm::FillBanks() {
-  const QString shown = cbbBank->warehouse();
-  QStringList accounts;
-  try {
-    accounts = finance::accountsInUse(dm_.accountSet());
-  } catch (const std::exception& e) {
-    ShowError(errorText(e));
-  }
-  cbbBank->clear();
-  cbbBank->addItems(accounts);
-  cbbBank->setWarehouse(shown);
-}
+void TfrmMoneyBillForm::FillBanks() { fillAccountBox(dm_, *cbbBank); }
 
 void TfrmMoneyBillForm::ChooseBills() {
   if (FOpt == optView) return;

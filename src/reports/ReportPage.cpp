@@ -11,6 +11,7 @@
 #include "ui/ErrorText.h"
 #include "bills/WarehouseBox.h"
 #include "engine/data/Tdm.h"
+#include "engine/finance/MoneyLookups.h"
 #include "engine/masterdata/Warehouses.h"
 #include "engine/reports/SalesPeriods.h"
 #include "forms/base/LookupField.h"
@@ -87,12 +88,14 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
       for (const char* t : reports::kAuditStateTexts) list->addItem(QString::fromUtf8(t));
       lists_.insert(f.key, list);
       value = list;
-    } else if (f.input == FilterInput::Warehouse) {
+    } else if (f.input == FilterInput::Warehouse || f.input == FilterInput::Account) {
       auto* box = new WarehouseBox(filters);
-      connect(box, &WarehouseBox::aboutToDrop, this, [this, box] {
+      const bool accounts = f.input == FilterInput::Account;
+      connect(box, &WarehouseBox::aboutToDrop, this, [this, box, accounts] {
         const QString chosen = box->warehouse();
         box->clear();
-        box->addItems(masterdata::allWarehouseNames(dm()));
+        box->addItems(accounts ? finance::accountsInUse(dm().accountSet())
+                               : masterdata::allWarehouseNames(dm()));
         box->setWarehouse(chosen);
       });
       warehouses_.insert(f.key, box);
@@ -136,6 +139,13 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
     lblNote->setWordWrap(true);
     leftLayout()->insertWidget(next++, lblNote);
   }
+  for (int i = 0; i < def_.notes.size(); ++i) {
+    auto* note = new QLabel(def_.notes[i], pnlLeft);
+    note->setObjectName(QStringLiteral("lblNote%1").arg(i + 1));
+    note->setWordWrap(true);
+    leftLayout()->insertWidget(next++, note);
+  }
+  if (def_.kind == reports::ReportKind::Balance) btnView->hide();
 
   if (def_.kind == reports::ReportKind::InOut) btnView->hide();
   if (def_.page == QLatin1String("TfrmInOutSum")) btnPrint->hide();
@@ -250,6 +260,7 @@ void TfrmReportPage::chooseValue(const reports::ReportFilter& f) {
     }
     case FilterInput::Warehouse:
     case FilterInput::AuditState:
+    case FilterInput::Account:
       break;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The report pages over an engine report definition (engine/reports): the
-// in/out summary and details and the eight bill detail reports. The page
+// in/out summary and details, the eight bill detail reports and the
+// receivables and payables per unit. The page
 // builds its left panel from the definition (the dates, a check box and a
 // value box per filter, the "状态选项" group), runs the definition's query
 // on its grid and shows the definition's columns, formats and footers; it
@@ -120,6 +121,8 @@ QM_REPORT_PAGE(TfrmYearSaleBill)
 QM_REPORT_PAGE(TfrmYearSale)
 QM_REPORT_PAGE(TfrmKhSum)
 QM_REPORT_PAGE(TfrmEmpSum)
+QM_REPORT_PAGE(TfrmYsGetCount)
+QM_REPORT_PAGE(TfrmYfGetCount)
 #undef QM_REPORT_PAGE
 
 }  // namespace qm::ui

@@ -3,17 +3,20 @@
 
 #include <QFile>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "BillFile.h"
 #include "CliCommands.h"
 #include "MoneyBillFile.h"
+#include "MoneyDocFile.h"
 #include "engine/bills/BillChecks.h"
 #include "engine/bills/BillService.h"
 #include "engine/bills/StockPosting.h"
 #include "engine/common/SysSet.h"
 #include "engine/db/Database.h"
 #include "engine/finance/MoneyBillService.h"
+#include "engine/finance/MoneyDocService.h"
 
 namespace qm::cli {
 
@@ -46,7 +49,8 @@ QString billHelp() {
       "文件格式 / file format: a JSON array of bills\n"
       "  kind       XS 销售送货 | XT 销售退货 | JH 采购进货 | TH 采购退货 |\n"
       "             RK 其它入库 | CK 其它出库 | DB 仓库调货 | PD 仓库盘点 |\n"
-      "             SK 销售收款 | FK 采购付款 (see below)\n"
+      "             SK 销售收款 | FK 采购付款 | RS 预收款 | RF 预付款 | SZ 日常收支 |\n"
+      "             YS 期初应收款 | YF 期初应付款 (see below)\n"
       "  date       \"yyyy-MM-dd\"（默认今天 / default today）\n"
       "  handler    经手人 / handler (employee name)\n"
       "  unit       往来单位编码 / trading-unit code (required for XS XT JH TH)\n"
@@ -77,6 +81,25 @@ QString billHelp() {
       "  审核时才影响已收付金额、结算帐户或预收付余额 / only the audit moves\n"
       "  settled amounts, account balances or prepayment balances.\n"
       "\n"
+      "预收款、预付款 / advances received and paid (kind RS | RF):\n"
+      "  date, handler, note  同上 / as above\n"
+      "  unit       客户（RF：供应商）编码 / customer (RF: supplier) code\n"
+      "  account    结算帐户编码（须启用）/ settlement-account code (in use)\n"
+      "  amount     本次金额（不能为 0，可为负数）/ the amount (not 0, may be negative)\n"
+      "  审核：RS 增加客户预收余额并存入帐户；RF 增加供应商预付余额并从帐户付出。\n"
+      "  audit: RS raises the customer's advance balance and puts the money into\n"
+      "  the account; RF raises the supplier's and takes it out of the account.\n"
+      "日常收支 / income and expense (kind SZ):\n"
+      "  date, handler, account, amount, note  同上 / as above\n"
+      "  type       收支类型：日常收入 | 日常支出 / income or expense\n"
+      "  feetype    费用类型 / fee category (any text)\n"
+      "  审核：日常收入存入帐户，日常支出从帐户付出 / audit: income into the\n"
+      "  account, expense out of it.\n"
+      "期初应收款、期初应付款 / opening receivables and payables (kind YS | YF):\n"
+      "  date, handler, unit, amount, note  同上 / as above\n"
+      "  每个往来单位每边只能有一笔；保存即生效，不需审核 / at most one per unit\n"
+      "  and side; effective when saved (no audit), settled later by SK/FK.\n"
+      "\n"
       "  数字可写作 JSON 数字（可带指数，如 1e2）或字符串，按原值精确读取；\n"
       "  多于四位小数或超出金额范围的数字会被拒绝（不会四舍五入）。\n"
       "  Numbers may be JSON numbers (exponents such as 1e2 included) or strings and\n"
@@ -86,11 +109,13 @@ QString billHelp() {
       "  文件最大 16 MB / the file may hold at most 16 MB.\n"
       "\n"
       "bill audit / unaudit 审核或去审单据（与单据列表相同：只从未审核/已审核状态\n"
-      "  改变，并按规则过账库存；SK./FK. 单据移动已收付金额、帐户或预收付余额）。\n"
+      "  改变，并按规则过账库存；SK./FK./RS./RF./SZ. 单据移动已收付金额、帐户或\n"
+      "  预收付余额）。\n"
       "  任何一张失败时退出状态为 1。\n"
       "bill audit / unaudit audit or un-audit bills as the bill list does (the state\n"
-      "  changes only from the expected one; stock is posted by the rules; SK./FK.\n"
-      "  codes move settled amounts, accounts or prepayment balances). Exit\n"
+      "  changes only from the expected one; stock is posted by the rules; SK./FK./\n"
+      "  RS./RF./SZ. codes move settled amounts, accounts or prepayment balances).\n"
+      "  Exit\n"
       "  status 1 when any bill fails; each is reported.\n"
       "\n"
       "--operator OP  操作员（默认账套管理员）/ operator name (default: the\n"
@@ -153,17 +178,21 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
   o.fill = {settings.iOutPriceInCos, settings.iInPriceInCos};
   const BillContext bctx{opOption.isEmpty() ? defaultOperator(*conn) : opOption, o.formats};
 
-  // Receipts and payments have their own reader; the stock bills keep
-  // theirs. Faults and codes keep the bills' places in the file.
+  // Receipts and payments, and the single-row money documents, have their
+  // own readers; the stock bills keep theirs. Faults and codes keep the
+  // bills' places in the file.
   JsonValue stockDoc = doc;
   std::vector<int> stockPlace;
   std::vector<std::pair<int, const JsonValue*>> moneyItems;
+  std::vector<std::pair<int, const JsonValue*>> docItems;
   if (doc.type == JsonValue::Type::Array) {
     stockDoc.items.clear();
     for (size_t i = 0; i < doc.items.size(); ++i) {
       const int place = static_cast<int>(i) + 1;
       if (isMoneyBillObject(doc.items[i])) {
         moneyItems.push_back({place, &doc.items[i]});
+      } else if (isMoneyDocObject(doc.items[i])) {
+        docItems.push_back({place, &doc.items[i]});
       } else {
         stockDoc.items.push_back(doc.items[i]);
         stockPlace.push_back(place);
@@ -182,7 +211,8 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
   std::vector<QString> codes;
   std::vector<QString> warnings;
   // The save refuses what the checks let through only if they missed
-  // something; the whole file then stays unsaved, as for any fault.
+  // something (two opening rows of one unit in the file); the whole file
+  // then stays unsaved, as for any fault.
   struct Refused {};
   try {
     db::inTransaction(*conn, [&](db::Transaction& tx) {
@@ -190,7 +220,8 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
       codes.clear();
       warnings.clear();
       BillFileResult r;
-      if (!stockDoc.items.empty() || moneyItems.empty() || doc.type != JsonValue::Type::Array) {
+      if (!stockDoc.items.empty() || (moneyItems.empty() && docItems.empty()) ||
+          doc.type != JsonValue::Type::Array) {
         r = readBillFile(tx, stockDoc, o);
         for (FileFault f : r.faults) {
           f.bill = placeOf(f.bill);
@@ -200,36 +231,61 @@ int billSave(Context& ctx, QStringList args, const QString& opOption) {
       MoneyBillFileResult m;
       for (const auto& [place, item] : moneyItems) readMoneyBill(tx, place, *item, o.formats, m);
       faults.insert(faults.end(), m.faults.begin(), m.faults.end());
+      MoneyDocFileResult d;
+      std::vector<int> docPlace;
+      for (const auto& [place, item] : docItems) {
+        const size_t had = d.docs.size();
+        readMoneyDoc(tx, place, *item, d);
+        if (d.docs.size() > had) docPlace.push_back(place);
+      }
+      faults.insert(faults.end(), d.faults.begin(), d.faults.end());
       std::stable_sort(faults.begin(), faults.end(),
                        [](const FileFault& a, const FileFault& b) { return a.bill < b.bill; });
       if (!faults.empty()) return;
+
       // Saved in file order, so that the codes follow the file.
-      size_t nextStock = 0, nextMoney = 0;
-      while (nextStock < r.bills.size() || nextMoney < m.bills.size()) {
-        const int stockAt = nextStock < r.bills.size() ? placeOf(static_cast<int>(nextStock) + 1)
-                                                       : std::numeric_limits<int>::max();
-        const int moneyAt = nextMoney < m.bills.size() ? moneyItems[nextMoney].first
-                                                       : std::numeric_limits<int>::max();
-        if (moneyAt < stockAt) {
-          codes.push_back(finance::SaveNewMoneyBill(tx, m.bills[nextMoney++], bctx));
-          continue;
-        }
-        Bill& b = r.bills[nextStock++];
-        if (settings.iStockTip)
-          for (const StockShortage& s : stockShortages(tx, b))
-            warnings.push_back(
-                QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前出库数量"
-                               "大于该商品的库存数量 / exceeds the stock")
-                    .arg(stockAt)
-                    .arg(s.line)
-                    .arg(s.spCode));
-        try {
-          codes.push_back(SaveNewBill(tx, b, bctx));
-        } catch (const BillRefused& refused) {
-          faults.push_back({stockAt, 0, QStringLiteral("bill"), refused.message()});
-          throw Refused{};
-        }
+      std::vector<std::pair<int, std::function<void()>>> saves;
+      for (size_t i = 0; i < r.bills.size(); ++i) {
+        const int at = placeOf(static_cast<int>(i) + 1);
+        saves.push_back({at, [&, i, at] {
+                           Bill& b = r.bills[i];
+                           if (settings.iStockTip)
+                             for (const StockShortage& s : stockShortages(tx, b))
+                               warnings.push_back(
+                                   QStringLiteral("bill %1, line %2, qty: 提示：商品【%3】的当前"
+                                                  "出库数量大于该商品的库存数量 / exceeds the stock")
+                                       .arg(at)
+                                       .arg(s.line)
+                                       .arg(s.spCode));
+                           try {
+                             codes.push_back(SaveNewBill(tx, b, bctx));
+                           } catch (const BillRefused& refused) {
+                             faults.push_back({at, 0, QStringLiteral("bill"), refused.message()});
+                             throw Refused{};
+                           }
+                         }});
       }
+      for (size_t i = 0; i < m.bills.size(); ++i)
+        saves.push_back({moneyItems[i].first, [&, i] {
+                           codes.push_back(finance::SaveNewMoneyBill(tx, m.bills[i], bctx));
+                         }});
+      for (size_t i = 0; i < d.docs.size(); ++i)
+        saves.push_back({docPlace[i], [&, i] {
+                           MoneyDocFileItem& item = d.docs[i];
+                           // Checked again against what the file saved before it.
+                           item.doc.billCode = QStringLiteral("-");
+                           if (const auto f = finance::CheckMoneyDocInput(tx, item.doc,
+                                                                          item.amountText, true)) {
+                             faults.push_back(
+                                 {docPlace[i], 0, moneyDocFaultField(f->field), f->message});
+                             throw Refused{};
+                           }
+                           item.doc.billCode.clear();
+                           codes.push_back(finance::SaveNewMoneyDoc(tx, item.doc, bctx));
+                         }});
+      std::stable_sort(saves.begin(), saves.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto& s : saves) s.second();
     });
   } catch (const Refused&) {
     codes.clear();
@@ -256,21 +312,29 @@ int billAudit(Context& ctx, QStringList args, const QString& opOption, bool audi
   int failed = 0;
   for (const QString& code : args) {
     const std::optional<finance::MoneyBillKind> moneyKind = finance::moneyBillKindOfCode(code);
+    std::optional<finance::MoneyDocKind> docKind = finance::moneyDocKindOfCode(code);
+    // Opening rows are effective when saved: there is nothing to audit.
+    if (docKind && !finance::moneyDocKindInfo(*docKind).audited) docKind.reset();
     const std::optional<BillKind> kind = billKindOfCode(code);
-    if (!kind && !moneyKind) {
+    if (!kind && !moneyKind && !docKind) {
       ctx.err << code << ": " << kMsgBillNotFound << '\n';
       ++failed;
       continue;
     }
     try {
-      const AuditResult r = moneyKind
-                                ? (audit ? finance::AuditMoneyBill(*conn, *moneyKind, code, bctx)
-                                         : finance::UnauditMoneyBill(*conn, *moneyKind, code, bctx))
-                            : audit ? AuditBill(*conn, *kind, code, bctx, AuditOrigin::ListPage)
-                                    : UnauditBill(*conn, *kind, code, bctx);
+      const AuditResult r =
+          docKind     ? (audit ? finance::AuditMoneyDoc(*conn, *docKind, code, bctx)
+                               : finance::UnauditMoneyDoc(*conn, *docKind, code, bctx))
+          : moneyKind ? (audit ? finance::AuditMoneyBill(*conn, *moneyKind, code, bctx)
+                               : finance::UnauditMoneyBill(*conn, *moneyKind, code, bctx))
+          : audit     ? AuditBill(*conn, *kind, code, bctx, AuditOrigin::ListPage)
+                      : UnauditBill(*conn, *kind, code, bctx);
       if (r.ok()) {
         ctx.out << code << ": "
-                << (audit ? QStringLiteral("审核成功") : QStringLiteral("去审成功。")) << '\n';
+                << (docKind ? (audit ? QStringLiteral("单据审核成功。")
+                                     : QStringLiteral("单据去审核成功。"))
+                            : (audit ? QStringLiteral("审核成功") : QStringLiteral("去审成功。")))
+                << '\n';
       } else {
         ctx.err << code << ": " << r.message << '\n';
         ++failed;

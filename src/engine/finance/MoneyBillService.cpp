@@ -80,6 +80,12 @@ void writeLines(db::Transaction& tx, const MoneyBill& bill, bool upsert) {
         .bind(5, t(l.note))
         .execute();
     kept.insert(l.sh);
+    // An opening row a line names may no longer change: its row is locked
+    // until this save commits, so an edit or delete of the row at the same
+    // moment either comes first or finds this line.
+    if (settledKindOfCode(bill.header.kind, l.busBillCode) == SettledKind::Opening)
+      tx.scalar(QStringLiteral("SELECT BILLCODE FROM INITMONEY WHERE BILLCODE = ? WITH LOCK"),
+                {t(l.busBillCode)});
   }
   if (!upsert) return;
   // Stored lines the bill no longer has go, so the stored lines always make

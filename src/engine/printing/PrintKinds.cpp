@@ -99,6 +99,7 @@ std::optional<TBillType> printKindOfPage(const QString& pageClass) {
       // print their own rows with the kinds of their goods pages.
       {"TfrmBillLRSum", T::btBillLRSum},     {"TfrmDaySaleBill", T::btDaySale},
       {"TfrmMonthSaleBill", T::btMonthSale}, {"TfrmYearSaleBill", T::btYearSale},
+      {"TfrmYsGetCount", T::btNotGetMoney},  {"TfrmYfGetCount", T::btNotPayMoney},
   };
   for (const auto& [page, type] : pages)
     if (pageClass.compare(QLatin1String(page), Qt::CaseInsensitive) == 0) return type;

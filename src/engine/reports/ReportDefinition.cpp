@@ -5,13 +5,13 @@
 namespace qm::reports {
 
 ReportColumn reportColumn(const char* field, const char* title, bool sum) {
-  const QString f = QString::fromLatin1(field);
+  const QString f = QString::fromUtf8(field);
   return {f, QString::fromUtf8(title), data::columnFormat(f), sum};
 }
 
 ReportColumn reportColumn(const char* field, const char* title, data::ColumnFormat format,
                           bool sum) {
-  return {QString::fromLatin1(field), QString::fromUtf8(title), format, sum};
+  return {QString::fromUtf8(field), QString::fromUtf8(title), format, sum};
 }
 
 const ReportFilter* ReportDefinition::filter(const QString& key) const {
@@ -51,7 +51,7 @@ const std::vector<ReportDefinition>& reportDefinitions() {
   static const std::vector<ReportDefinition> all = [] {
     std::vector<ReportDefinition> v = stockReports();
     for (auto* family : {&inOutReports, &billDetailReports, &countReports, &profitReports,
-                         &salesReports})
+                         &salesReports, &balanceReports})
       for (ReportDefinition& d : (*family)()) v.push_back(std::move(d));
     return v;
   }();
@@ -86,6 +86,8 @@ void appendFilter(const ReportFilter& f, const ReportParams& p, data::QueryCondi
       c.bind(name, false);
     else
       c.add(QStringLiteral(" AND 1=0")).bind(name, false);
+  } else if (f.input == FilterInput::Account && value.contains(QLatin1Char(')'))) {
+    c.bind(name, value.section(QLatin1Char(')'), 0, 0).trimmed());
   } else {
     c.bind(name, value);
   }

@@ -42,6 +42,8 @@ enum class FilterInput {
   Dictionary,  // dictionary chooser of list `dictionaryList`
   GoodsClass,  // goods-class chooser; the value is the class ID (text before ")")
   AuditState,  // list "未审核" / "已审核"; the compared column is a boolean
+  Account,     // list of the accounts in use (no typing); the value is the code
+               // (text before ")" when given as code + ")" + name)
 };
 
 // The texts of an AuditState filter.
@@ -105,7 +107,9 @@ struct ReportChart {
 };
 
 // What a report page does beside showing rows.
-enum class ReportKind { Stock, StockWarning, InOut, BillDetail, Count, Profit, Sales };
+// Balance: receivables and payables per unit; Account: the movements of the
+// settlement accounts.
+enum class ReportKind { Stock, StockWarning, InOut, BillDetail, Count, Profit, Sales, Balance, Account };
 
 struct ReportDefinition {
   QString page;      // TfrmInOutSum
@@ -125,6 +129,8 @@ struct ReportDefinition {
   // for an empty grid.
   QString billKind;
   QString emptyViewMessage;
+  // Notes shown on the page under its filters ("提醒：未审核单据不在统计范围内").
+  QStringList notes;
   // The query with its parameters.
   std::function<data::QueryText(const ReportParams&)> build;
 
@@ -194,5 +200,6 @@ std::vector<ReportDefinition> billDetailReports();
 std::vector<ReportDefinition> countReports();
 std::vector<ReportDefinition> profitReports();
 std::vector<ReportDefinition> salesReports();
+std::vector<ReportDefinition> balanceReports();
 
 }  // namespace qm::reports

@@ -160,9 +160,10 @@ QLabel* TfrmBaseInput::addField(const QString& caption, QWidget* field) {
 
 void TfrmBaseInput::addRow(QWidget* widget) { form_->addRow(widget); }
 
-void TfrmBaseInput::addButton(QPushButton* button) {
+void TfrmBaseInput::addButton(QPushButton* button, QPushButton* before) {
   button->setAutoDefault(false);
-  buttons_->insertWidget(1, button);
+  const int at = before ? buttons_->indexOf(before) : -1;
+  buttons_->insertWidget(at >= 0 ? at : 1, button);
 }
 
 void TfrmBaseInput::finishLayout() {
@@ -257,6 +258,11 @@ bool TfrmBaseBaseInfoInput::btnSaveClick() {
   }
   if (!saved) return false;
   ++saved_;
+  RecordSaved(adding);
+  return true;
+}
+
+void TfrmBaseBaseInfoInput::RecordSaved(bool adding) {
   if (adding) {
     ShowInfo(QStringLiteral("保存成功，可继续录入下笔记录。"));
     enterAddMode();
@@ -264,7 +270,6 @@ bool TfrmBaseBaseInfoInput::btnSaveClick() {
     ShowInfo(QStringLiteral("保存成功，即将关闭该窗口。"));
     accept();
   }
-  return true;
 }
 
 void TfrmBaseBaseInfoInput::btnCloseClick() {

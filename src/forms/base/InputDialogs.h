@@ -118,8 +118,9 @@ class TfrmBaseInput : public TfrmBase {
   QLabel* addField(const QString& caption, QWidget* field);
   // Adds a row without a label (a check box, a note).
   void addRow(QWidget* widget);
-  // A button beside the three standard ones, left of them (a print button).
-  void addButton(QPushButton* button);
+  // A button beside the three standard ones, left of them (a print button),
+  // or just before `before` ("审核" before "关闭").
+  void addButton(QPushButton* button, QPushButton* before = nullptr);
   // The form of the rows, for dialogs that need more than addField.
   QFormLayout* form() const { return form_; }
   // Fixes the size of the window to fit its rows; call once after the last
@@ -199,6 +200,12 @@ class TfrmBaseBaseInfoInput : public TfrmBaseInput {
   // sequence. Base: true.
   virtual bool SaveNewRecord() { return true; }
   virtual bool SaveChangedRecord() { return true; }
+
+  // After a save: a new record says "保存成功，可继续录入下笔记录。" and
+  // starts the next new record; a change says "保存成功，即将关闭该窗口。"
+  // and closes (Accepted). Dialogs whose records are drafts to audit say
+  // their own and stay.
+  virtual void RecordSaved(bool adding);
 
   // Warning box `text`, focus (and select) `focus`, then ends the save
   // silently (throws SilentAbort).
