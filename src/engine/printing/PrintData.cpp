@@ -147,13 +147,13 @@ ReportData makeReportData(data::AccountSetRef conn, const Settings& settings, Pr
   d.formats.price = settings.PriceSet.isEmpty() ? d.formats.price : settings.PriceSet;
   d.formats.count = settings.CountSet.isEmpty() ? d.formats.count : settings.CountSet;
   {
-    db::TxOptions opts = conn.defaultTxOptions();
+    db::TxOptions opts = conn.connection().defaultTxOptions();
     opts.readOnly = true;
     db::Transaction tx(conn, opts);
     d.company = data::loadCompanyHeader(tx);
     tx.commit();
   }
-  db::Connection* c = &conn;
+  db::Connection* c = &conn.connection();
   d.depotName = [c](std::int64_t id) {
     try {
       db::TxOptions opts = c->defaultTxOptions();
