@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/CliProcess.h"
+
 class TestCliMoney : public QObject {
   Q_OBJECT
 
@@ -14,24 +16,8 @@ class TestCliMoney : public QObject {
   QString day_ = QDate::currentDate().toString("yyyyMMdd");
   QString today_ = QDate::currentDate().toString("yyyy-MM-dd");
 
-  struct Run {
-    int status = -1;
-    QString out, err;
-  };
-
-  Run cli(const QStringList& args) {
-    QProcess p;
-    p.setProgram(QString::fromLocal8Bit(qgetenv("QUILLMAR_BINARY_DIR")) + "/tools/quillmar-cli");
-    p.setArguments(QStringList{"--appdir", dir_.path()} + args);
-    p.start();
-    if (!p.waitForFinished(120000)) {
-      p.kill();
-      return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-  }
+  using Run = qm::test::CliRun;
+  Run cli(const QStringList& args) { return qm::test::runCli(dir_.path(), args); }
 
   void exec(const QString& sql) {
     const Run r = cli({"exec", set_, sql});

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/CliProcess.h"
+
 class TestCliPrint : public QObject {
   Q_OBJECT
 
@@ -13,24 +15,8 @@ class TestCliPrint : public QObject {
   const QString set_ = QStringLiteral("打印测试");
   QString code_;
 
-  struct Run {
-    int status = -1;
-    QString out, err;
-  };
-
-  Run cli(const QStringList& args) {
-    QProcess p;
-    p.setProgram(QString::fromLocal8Bit(qgetenv("QUILLMAR_BINARY_DIR")) + "/tools/quillmar-cli");
-    p.setArguments(QStringList{"--appdir", dir_.path()} + args);
-    p.start();
-    if (!p.waitForFinished(120000)) {
-      p.kill();
-      return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-  }
+  using Run = qm::test::CliRun;
+  Run cli(const QStringList& args) { return qm::test::runCli(dir_.path(), args); }
 
   QString pdfText(const QString& pdf) {
     QProcess p;
