@@ -6,8 +6,9 @@
 //             price 5 + (b mod 7) / 4
 //   sale:     goods (10b + j + 3) mod 100, quantity 1 + (b + j) mod 5, price 30
 // Each bill is made as the window makes it (lines filled from the goods,
-// computed, checked; timed apart), then saved (one transaction) and audited
-// (one transaction), one at a time; then the stock of all goods is read once.
+// computed, checked, the stock question asked; timed apart), then saved (one
+// transaction) and audited (one transaction), one at a time; then the stock
+// of all goods is read once.
 // Prints ms per bill (median, p95) for purchases and sales, ms per line, the
 // stock read time and a checksum (Σ quantity and Σ quantity × average cost
 // over all stock rows, 4 decimals) that is the same in every mode.
@@ -96,6 +97,7 @@ Bill makeBill(db::Connection& conn, BillKind kind, int b) {
     }
     recalcBill(bill, kCtx.formats);
     if (!CheckBillInput(tx, bill).empty()) throw std::runtime_error("bill refused by the checks");
+    stockShortages(tx, bill);  // the stock question before a sale is saved
     return bill;
   });
 }

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "engine/bills/BillChecks.h"
 #include "engine/bills/BillService.h"
 #include "engine/bills/StockPosting.h"
 #include "engine/db/Database.h"
@@ -329,6 +330,60 @@ class TestStockPosting : public QObject {
     QVERIFY(UnauditBill(c, BillKind::JH, code, kCtx).ok());
     QCOMPARE(stock(c, "甲仓"), (StockLevel{m("10"), m("8")}));
     QCOMPARE(stock(c, "甲仓", "G2"), (StockLevel{m("0"), m("1")}));
+  }
+
+  // A bill of more goods than one read of many rows takes: the checks, the
+  // stock question and the postings still see every line. 300 goods, the
+  // even ones stocked (2 at 5.00) and the others new to the warehouse; the
+  // goods of line 1 again on the last line; line 5's goods stopped, line
+  // 290's goods unknown.
+  void aBillOfManyGoods() {
+    Fixture f;
+    db::Connection& c = f.set.conn();
+    auto code = [](int i) { return QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')); };
+    std::vector<BillLine> lines;
+    for (int i = 1; i <= 300; ++i) {
+      if (i != 290) test::addPricedGoods(c, code(i), QStringLiteral("件%1").arg(i), "1", "2", i != 5);
+      if (i % 2 == 0 && i != 290) test::addStockAt(c, "甲仓", code(i), "2", "5");
+      BillLine l = line("10", "3");
+      l.spCode = code(i);
+      l.spName = QStringLiteral("件%1").arg(i);
+      lines.push_back(l);
+    }
+    BillLine again = lines.front();
+    again.spPrice = m("20");
+    lines.push_back(again);
+    Bill b = bill(BillKind::XS, lines);
+
+    const std::vector<BillFault> faults = db::inTransaction(
+        c, [&](db::Transaction& tx) { return CheckBillInput(tx, b); });
+    QStringList goodsFaults;
+    for (const BillFault& fault : faults)
+      if (fault.field == BillField::Goods) goodsFaults << QStringLiteral("%1 %2").arg(fault.line).arg(fault.message);
+    QCOMPARE(goodsFaults, (QStringList{QStringLiteral("5 商品【M005】已停用。"),
+                                       QStringLiteral("290 商品【M290】不存在。")}));
+
+    // Short: every stocked line (2 < 3); goods the warehouse has no row of are not.
+    const std::vector<StockShortage> short_ =
+        db::inTransaction(c, [&](db::Transaction& tx) { return stockShortages(tx, b); });
+    QCOMPARE(int(short_.size()), 149);
+    QCOMPARE(short_.back().line, 300);
+
+    // A purchase of the same lines, without the unknown and stopped goods.
+    std::vector<BillLine> buy;
+    for (const BillLine& l : lines)
+      if (l.spCode != code(290) && l.spCode != code(5)) buy.push_back(l);
+    const QString jh = f.saveAndAudit(bill(BillKind::JH, buy));
+    QVERIFY(!jh.isEmpty());
+    QCOMPARE(stock(c, "甲仓", code(2)), (StockLevel{m("5"), m("8")}));     // 2×5 + 3×10 = 40 / 5
+    QCOMPARE(stock(c, "甲仓", code(299)), (StockLevel{m("3"), m("10")}));  // new row
+    // Line 1's goods twice: 3 at 10, then 3 for 60 → 6 at 15.
+    QCOMPARE(stock(c, "甲仓", code(1)), (StockLevel{m("6"), m("15")}));
+    QCOMPARE(test::countRows(c, "SELECT COUNT(*) FROM STOCKINFO", {}), 298);
+    QVERIFY(UnauditBill(c, BillKind::JH, jh, kCtx).ok());
+    QCOMPARE(stock(c, "甲仓", code(2)), (StockLevel{m("2"), m("5")}));
+    QCOMPARE(stock(c, "甲仓", code(1)), (StockLevel{m("0"), m("10")}));
+    QCOMPARE(test::countRows(c, "SELECT CAST(SUM(SPQTY) AS INTEGER) FROM STOCKINFO", {}), 149 * 2);
   }
 
   // The pure rule, without a database.

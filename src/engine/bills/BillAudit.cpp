@@ -24,34 +24,32 @@ Bill postingBill(db::Transaction& tx, BillKind kind, const QString& code) {
   Bill bill;
   bill.header.kind = kind;
   bill.header.billCode = code;
-  const QString table = QString::fromLatin1(info.headerTable);
-  if (kind == BillKind::DB) {
-    auto h = tx.prepare(QStringLiteral("SELECT INCK, OUTCK FROM DBBILL WHERE BILLCODE = ?"));
-    h.bind(0, code).execute();
-    if (h.next()) {
-      bill.header.inCk = h.text(0);
-      bill.header.outCk = h.text(1);
-    }
-  } else {
-    bill.header.ckName = db::valueToText(tx.scalar(
-        QStringLiteral("SELECT CKNAME FROM ") + table + QStringLiteral(" WHERE BILLCODE = ?"),
-        {code}));
-  }
+  // The warehouses come with the lines: a bill without lines posts nothing.
+  const bool transfer = kind == BillKind::DB;
   const LineLayout layout = info.layout;
-  const QString cols = layout == LineLayout::Stocktake ? QStringLiteral("SPQTY")
+  const QString cols = layout == LineLayout::Stocktake ? QStringLiteral("l.SPQTY")
                        : layout == LineLayout::Trading
-                           ? QStringLiteral("SPQTY, SPPRICE, SPMONEY, JKPRICE")
-                           : QStringLiteral("SPQTY, SPPRICE, SPMONEY");
+                           ? QStringLiteral("l.SPQTY, l.SPPRICE, l.SPMONEY, l.JKPRICE")
+                           : QStringLiteral("l.SPQTY, l.SPPRICE, l.SPMONEY");
   auto st = tx.prepare(
-      QStringLiteral("SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SH, ") + cols +
-      QStringLiteral(" FROM ") + QString::fromLatin1(info.lineTable) +
-      QStringLiteral(" WHERE BILLCODE = ? ORDER BY SH ASC"));
+      QStringLiteral("SELECT l.SPCODE, l.SPNAME, l.SPKG, l.SPDW, l.SPSN, l.SPPINPAI, l.SPCOLOR, "
+                     "l.SH, ") +
+      (transfer ? QStringLiteral("h.INCK, h.OUTCK, ") : QStringLiteral("h.CKNAME, h.CKNAME, ")) +
+      cols + QStringLiteral(" FROM ") + QString::fromLatin1(info.lineTable) +
+      QStringLiteral(" l JOIN ") + QString::fromLatin1(info.headerTable) +
+      QStringLiteral(" h ON h.BILLCODE = l.BILLCODE WHERE l.BILLCODE = ? ORDER BY l.SH ASC"));
   st.bind(0, code).execute();
   auto optMoney = [&](int i) -> std::optional<Money> {
     if (st.isNull(i)) return std::nullopt;
     return st.money(i);
   };
   while (st.next()) {
+    if (transfer) {
+      bill.header.inCk = st.text(8);
+      bill.header.outCk = st.text(9);
+    } else {
+      bill.header.ckName = st.text(8);
+    }
     BillLine l;
     l.spCode = st.text(0);
     l.spName = st.text(1);
@@ -61,11 +59,11 @@ Bill postingBill(db::Transaction& tx, BillKind kind, const QString& code) {
     l.spPinPai = st.text(5);
     l.spColor = st.text(6);
     l.sh = static_cast<int>(st.integer(7));
-    l.spQty = optMoney(8);
+    l.spQty = optMoney(10);
     if (layout != LineLayout::Stocktake) {
-      l.spPrice = optMoney(9);
-      l.spMoney = optMoney(10);
-      if (layout == LineLayout::Trading) l.jkPrice = optMoney(11);
+      l.spPrice = optMoney(11);
+      l.spMoney = optMoney(12);
+      if (layout == LineLayout::Trading) l.jkPrice = optMoney(13);
     }
     bill.lines.push_back(l);
   }

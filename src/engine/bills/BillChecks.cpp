@@ -1,12 +1,13 @@
 #include "engine/bills/BillChecks.h"
 
+#include <QHash>
 #include <QSet>
 #include <stdexcept>
 
 #include "engine/bills/BillTables.h"
 #include "engine/data/Schema.h"
-#include "engine/data/StockChecks.h"
 #include "engine/db/Database.h"
+#include "engine/db/InList.h"
 
 namespace qm::bills {
 
@@ -164,51 +165,73 @@ std::vector<BillFault> CheckBillInput(db::Transaction& tx, const Bill& bill) {
   std::vector<BillFault> faults = checkBillForm(bill);
   const BillHeader& h = bill.header;
 
-  // Goods stopped after the draft was saved stay on it: only goods the saved
-  // draft does not hold yet must be in use.
-  QSet<QString> onSavedDraft;
-  if (!blank(h.billCode)) {
-    const BillKindInfo& info = billKindInfo(h.kind);
-    db::Statement held = tx.prepare(
-        QStringLiteral("SELECT DISTINCT TRIM(l.SPCODE) FROM %1 l JOIN %2 h "
-                       "ON h.BILLCODE = l.BILLCODE WHERE h.BILLCODE = ? AND h.ISSH = FALSE")
-            .arg(QLatin1String(info.lineTable), QLatin1String(info.headerTable)));
-    held.bind(0, h.billCode.trimmed()).execute();
-    while (held.next()) onSavedDraft.insert(held.text(0));
+  // Every goods item of the bill in one round trip: whether it exists, is in
+  // use, and whether the saved draft holds it already (goods stopped after
+  // the draft was saved stay on it; only goods new to it must be in use).
+  struct GoodsState {
+    bool inUse = false, onSavedDraft = false;
+  };
+  QHash<QString, GoodsState> goods;
+  std::vector<db::Value> codes;
+  QSet<QString> asked;
+  for (const BillLine& l : bill.lines)
+    if (l.isFilled() && !asked.contains(l.spCode.trimmed())) {
+      asked.insert(l.spCode.trimmed());
+      codes.emplace_back(l.spCode.trimmed());
+    }
+  const BillKindInfo& info = billKindInfo(h.kind);
+  for (const db::InList& in : db::inLists(codes)) {
+    auto st = tx.prepare(
+        QStringLiteral("SELECT TRIM(g.SPCODE), g.SPSTATE, (SELECT FIRST 1 1 FROM %1 l JOIN %2 d "
+                       "ON d.BILLCODE = l.BILLCODE WHERE d.BILLCODE = ? AND d.ISSH = FALSE "
+                       "AND l.SPCODE = g.SPCODE) FROM ZLSPINFO g WHERE g.SPCODE IN (%3)")
+            .arg(QLatin1String(info.lineTable), QLatin1String(info.headerTable), in.markers));
+    st.bind(0, h.billCode.trimmed());
+    for (size_t i = 0; i < in.values.size(); ++i) st.bind(static_cast<int>(i) + 1, in.values[i]);
+    st.execute();
+    while (st.next()) goods.insert(st.text(0), {st.boolean(1), !st.isNull(2)});
   }
-
-  auto goods = tx.prepare(QStringLiteral("SELECT SPSTATE FROM ZLSPINFO WHERE SPCODE = ?"));
   for (const BillLine& l : bill.lines) {
     if (!l.isFilled()) continue;
     const QString code = l.spCode.trimmed();
-    goods.bind(0, code).execute();
-    if (!goods.next())
+    const auto it = goods.constFind(code);
+    if (it == goods.constEnd())
       faults.push_back({BillField::Goods, l.sh, QStringLiteral("SPCODE"),
                         QStringLiteral("商品【%1】不存在。").arg(code)});
-    else if (!goods.boolean(0) && !onSavedDraft.contains(code))
+    else if (!it->inUse && !it->onSavedDraft)
       faults.push_back({BillField::Goods, l.sh, QStringLiteral("SPCODE"),
                         QStringLiteral("商品【%1】已停用。").arg(code)});
-    goods.close();
   }
 
-  if (!blank(h.cusCode) &&
-      std::holds_alternative<std::monostate>(tx.scalar(
-          QStringLiteral("SELECT 1 FROM ZLCUSTOM WHERE CUSCODE = ?"), {h.cusCode.trimmed()})))
+  // The trading unit and the warehouses, together.
+  const bool transfer = h.kind == BillKind::DB;
+  const QString ck1 = (transfer ? h.inCk : h.ckName).trimmed();
+  const QString ck2 = transfer ? h.outCk.trimmed() : QString();
+  auto refs = tx.prepare(QStringLiteral(
+      "SELECT CASE WHEN EXISTS (SELECT 1 FROM ZLCUSTOM WHERE CUSCODE = ?) THEN 1 ELSE 0 END, "
+      "CASE WHEN EXISTS (SELECT 1 FROM ZLCKINFO WHERE CKNAME = ?) THEN 1 ELSE 0 END, "
+      "CASE WHEN EXISTS (SELECT 1 FROM ZLCKINFO WHERE CKNAME = ?) THEN 1 ELSE 0 END "
+      "FROM RDB$DATABASE"));
+  refs.bind(0, h.cusCode.trimmed()).bind(1, ck1).bind(2, ck2).execute();
+  refs.next();
+  const bool partnerFound = refs.integer(0) != 0;
+  const bool ck1Found = refs.integer(1) != 0, ck2Found = refs.integer(2) != 0;
+  refs.close();
+
+  if (!blank(h.cusCode) && !partnerFound)
     faults.push_back({BillField::Partner, 0, QStringLiteral("CUSCODE"),
                       QStringLiteral("往来单位【%1】不存在。").arg(h.cusCode.trimmed())});
 
-  auto warehouse = [&](const QString& name, BillField field, const char* column) {
-    if (blank(name)) return;
-    if (std::holds_alternative<std::monostate>(
-            tx.scalar(QStringLiteral("SELECT 1 FROM ZLCKINFO WHERE CKNAME = ?"), {name.trimmed()})))
-      faults.push_back({field, 0, QString::fromLatin1(column),
-                        QStringLiteral("仓库【%1】不存在。").arg(name.trimmed())});
+  auto warehouse = [&](const QString& name, bool found, BillField field, const char* column) {
+    if (blank(name) || found) return;
+    faults.push_back({field, 0, QString::fromLatin1(column),
+                      QStringLiteral("仓库【%1】不存在。").arg(name.trimmed())});
   };
-  if (h.kind == BillKind::DB) {
-    warehouse(h.inCk, BillField::InWarehouse, "INCK");
-    warehouse(h.outCk, BillField::OutWarehouse, "OUTCK");
+  if (transfer) {
+    warehouse(h.inCk, ck1Found, BillField::InWarehouse, "INCK");
+    warehouse(h.outCk, ck2Found, BillField::OutWarehouse, "OUTCK");
   } else {
-    warehouse(h.ckName, BillField::Warehouse, "CKNAME");
+    warehouse(h.ckName, ck1Found, BillField::Warehouse, "CKNAME");
   }
   return faults;
 }
@@ -217,11 +240,31 @@ std::vector<StockShortage> stockShortages(db::Transaction& tx, const Bill& bill)
   const BillKindInfo& info = billKindInfo(bill.header.kind);
   std::vector<StockShortage> out;
   if (!info.stockShortageQuestion) return out;
-  const QString ck = bill.header.kind == BillKind::DB ? bill.header.outCk : bill.header.ckName;
+  const QString ck =
+      (bill.header.kind == BillKind::DB ? bill.header.outCk : bill.header.ckName).trimmed();
+  // What the warehouse holds of every goods item of the bill, in one round
+  // trip; a goods item the warehouse has no row of is not short.
+  std::vector<db::Value> codes;
+  QSet<QString> asked;
+  for (const BillLine& l : bill.lines)
+    if (l.isFilled() && l.spQty && !asked.contains(l.spCode.trimmed())) {
+      asked.insert(l.spCode.trimmed());
+      codes.emplace_back(l.spCode.trimmed());
+    }
+  QHash<QString, Money> held;
+  for (const db::InList& in : db::inLists(codes)) {
+    auto st = tx.prepare(QStringLiteral("SELECT TRIM(SPCODE), COALESCE(SPQTY, 0) FROM STOCKINFO "
+                                        "WHERE CKNAME = ? AND SPCODE IN (%1)")
+                             .arg(in.markers));
+    st.bind(0, ck);
+    for (size_t i = 0; i < in.values.size(); ++i) st.bind(static_cast<int>(i) + 1, in.values[i]);
+    st.execute();
+    while (st.next()) held.insert(st.text(0), st.money(1));
+  }
   for (const BillLine& l : bill.lines) {
     if (!l.isFilled() || !l.spQty) continue;
-    if (data::CheckStock(tx, l.spCode.trimmed(), ck.trimmed(), *l.spQty))
-      out.push_back({l.sh, l.spCode.trimmed(), *l.spQty});
+    const auto it = held.constFind(l.spCode.trimmed());
+    if (it != held.constEnd() && *it < *l.spQty) out.push_back({l.sh, l.spCode.trimmed(), *l.spQty});
   }
   return out;
 }

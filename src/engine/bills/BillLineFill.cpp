@@ -2,16 +2,19 @@
 
 #include "engine/bills/BillService.h"
 #include "engine/bills/StockPosting.h"
+#include "engine/db/Database.h"
 
 namespace qm::bills {
 
 std::optional<BillLine> lineForGoods(db::Transaction& tx, BillKind kind, const QString& ckName,
                                      const QString& spCode, const NumberFormats& f,
                                      const LineFillSettings& s) {
-  auto st = tx.prepare(
-      QStringLiteral("SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPINPRICE, "
-                     "SPOUTPRICE, SPNOTE FROM ZLSPINFO WHERE SPCODE = ?"));
-  st.bind(0, spCode.trimmed()).execute();
+  // The goods and, in the same round trip, what the warehouse holds of it.
+  auto st = tx.prepare(QStringLiteral(
+      "SELECT g.SPCODE, g.SPNAME, g.SPKG, g.SPDW, g.SPSN, g.SPPINPAI, g.SPCOLOR, g.SPINPRICE, "
+      "g.SPOUTPRICE, g.SPNOTE, s.SPQTY, s.SPPRICE FROM ZLSPINFO g "
+      "LEFT JOIN STOCKINFO s ON s.CKNAME = ? AND s.SPCODE = g.SPCODE WHERE g.SPCODE = ?"));
+  st.bind(0, ckName.trimmed()).bind(1, spCode.trimmed()).execute();
   if (!st.next()) return std::nullopt;
   BillLine l;
   l.spCode = st.text(0).trimmed();
@@ -24,11 +27,13 @@ std::optional<BillLine> lineForGoods(db::Transaction& tx, BillKind kind, const Q
   const Money inPrice = st.money(7);
   const Money outPrice = st.money(8);
   l.spNote = st.text(9);
-  st.close();
-
   // Every kind but the two purchase kinds sees the warehouse's stock.
   StockLevel stock;
-  if (kind != BillKind::JH && kind != BillKind::TH) stock = readStock(tx, ckName, l.spCode);
+  if (kind != BillKind::JH && kind != BillKind::TH) {
+    stock.qty = st.money(10);
+    stock.price = st.money(11);
+  }
+  st.close();
 
   const Money one = Money::fromInt(1);
   switch (kind) {

@@ -1,9 +1,12 @@
 #include "engine/bills/StockPosting.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "engine/db/Database.h"
+#include "engine/db/InList.h"
 
 namespace qm::bills {
 
@@ -145,15 +148,54 @@ StockLevel StockPoster::post(const StockPostingLine& p) {
 }
 
 void StockPoster::postAll(const std::vector<StockPostingLine>& postings) {
-  std::vector<const StockPostingLine*> order;
-  order.reserve(postings.size());
-  for (const StockPostingLine& p : postings) order.push_back(&p);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const StockPostingLine* a, const StockPostingLine* b) {
-                     const int c = QString::compare(a->ckName, b->ckName);
-                     return c != 0 ? c < 0 : QString::compare(a->spCode, b->spCode) < 0;
-                   });
-  for (const StockPostingLine* p : order) post(*p);
+  // The postings of each row, the rows in a fixed order (warehouse, goods)
+  // so that two audits over the same goods cannot deadlock.
+  using Key = std::pair<QString, QString>;
+  std::map<Key, std::vector<const StockPostingLine*>> rows;
+  for (const StockPostingLine& p : postings) rows[{p.ckName, p.spCode}].push_back(&p);
+  if (rows.empty()) return;
+
+  // One locking read of every existing row of a warehouse, in that order.
+  std::map<Key, StockLevel> found;
+  std::map<QString, std::vector<db::Value>> codesByWarehouse;
+  for (const auto& [key, list] : rows) codesByWarehouse[key.first].emplace_back(key.second);
+  for (const auto& [ck, codes] : codesByWarehouse) {
+    for (const db::InList& in : db::inLists(codes)) {
+      auto st = d->tx.prepare(QStringLiteral("SELECT SPCODE, SPQTY, SPPRICE FROM STOCKINFO "
+                                             "WHERE CKNAME = ? AND SPCODE IN (%1) "
+                                             "ORDER BY SPCODE WITH LOCK")
+                                  .arg(in.markers));
+      st.bind(0, ck);
+      for (size_t i = 0; i < in.values.size(); ++i)
+        st.bind(static_cast<int>(i) + 1, in.values[i]);
+      st.execute();
+      while (st.next()) found[{ck, st.text(0).trimmed()}] = {st.money(1), st.money(2)};
+    }
+  }
+
+  // Each row's postings are applied in memory in their order (the average
+  // rounded after each, as one by one) and the row is written once.
+  for (const auto& [key, list] : rows) {
+    const auto it = found.find(key);
+    if (it == found.end()) {
+      for (const StockPostingLine* p : list) post(*p);  // a new row: inserted by the first
+      continue;
+    }
+    StockLevel level = it->second;
+    for (const StockPostingLine* p : list) level = applyPosting(level, *p);
+    const StockPostingLine& last = *list.back();
+    d->update.bind(0, level.qty)
+        .bind(1, level.price)
+        .bind(2, last.spName)
+        .bind(3, last.spKg)
+        .bind(4, last.spDw)
+        .bind(5, last.spSn)
+        .bind(6, last.spPinPai)
+        .bind(7, last.spColor)
+        .bind(8, last.ckName)
+        .bind(9, last.spCode)
+        .execute();
+  }
 }
 
 StockLevel readStock(db::Transaction& tx, const QString& ckName, const QString& spCode) {

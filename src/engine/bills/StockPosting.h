@@ -81,9 +81,10 @@ class StockPoster {
   // One posting: locks and reads the row, computes, writes; inserts the row
   // (with the goods columns) when there is none.
   StockLevel post(const StockPostingLine& p);
-  // All of them. Rows are locked in a fixed order (warehouse, goods) so
-  // that two audits over the same goods cannot deadlock; postings of one
-  // row keep their order.
+  // All of them. The existing rows of each warehouse are locked and read
+  // by one statement, in a fixed order (warehouse, goods) so that two audits
+  // over the same goods cannot deadlock; the postings of one row are applied
+  // in their order and the row is written once; new rows are inserted after.
   void postAll(const std::vector<StockPostingLine>& postings);
 
  private:
