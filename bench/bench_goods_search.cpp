@@ -3,7 +3,10 @@
 // "fdSelectSP", read through a RowSource as the chooser's model does), and
 // through searchGoodsForChooser (rows as records), each against the same
 // SELECT text run bare on a prepared statement reading every column. Runs
-// alternate; the medians and the ratios are printed per search text.
+// alternate; the medians and the ratios are printed per search text. Then
+// the entry of a scanned barcode as the bill form makes it: the goods with
+// that barcode, then the line filled from it (goods and stock), each in its
+// own transaction; the median of 1,000 scans.
 //
 //   bench_goods_search [goods] [runs]        (defaults 50000 and 7)
 
@@ -15,6 +18,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/bills/BillFormSupport.h"
+#include "engine/bills/BillService.h"
 #include "engine/common/Pinyin.h"
 #include "engine/data/DatabaseFiles.h"
 #include "engine/data/NamedQueries.h"
@@ -135,5 +140,25 @@ int main(int argc, char** argv) {
   }
   std::printf("\nmedians of %d runs; ratio = chooser / bare, ratio r = records / bare\n", runs);
   std::printf("worst chooser ratio: %.2f (target <= 1.5)\n", worst);
+
+  std::vector<double> scans;
+  for (int i = 0; i < 1000; ++i) {
+    const int g = static_cast<int>((std::int64_t(i) * 7877) % rows);
+    const QString sn = QStringLiteral("69%1").arg(10000000000LL + g * 7919LL);
+    t.restart();
+    const QStringList codes = bills::goodsCodesWithBarcode(*conn, sn);
+    std::optional<bills::BillLine> line;
+    if (codes.size() == 1)
+      line = db::inTransaction(*conn, [&](db::Transaction& tx) {
+        return bills::lineForGoods(tx, bills::BillKind::XS, QStringLiteral("总仓"), codes.front(),
+                                   NumberFormats{});
+      });
+    scans.push_back(msSince(t));
+    if (g % 20 != 0 && !line) {
+      std::printf("barcode %s found no goods\n", qPrintable(sn));
+      return 1;
+    }
+  }
+  std::printf("scanned barcode into a line: median %.3f ms (1000 scans)\n", median(scans));
   return 0;
 }

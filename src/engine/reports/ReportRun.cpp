@@ -84,20 +84,23 @@ ReportTable runReport(db::Connection& conn, const ReportDefinition& def, const R
   data::RowSource source(conn, def.build(p));
   std::vector<int> at;
   for (const ReportColumn& c : t.columns) at.push_back(source.columnIndex(c.field));
-  for (const ReportColumn& c : t.columns)
-    if (c.sum) t.sums.insert(c.field.toUpper(), Money());
+  std::vector<Money> sums(t.columns.size());
+  std::vector<char> summed(t.columns.size());
+  for (size_t i = 0; i < t.columns.size(); ++i) summed[i] = t.columns[i].sum;
   while (!source.atEnd()) {
     for (data::Row& r : source.fetch(4096)) {
       std::vector<db::Value> row;
       row.reserve(at.size());
       for (size_t i = 0; i < at.size(); ++i) {
         row.push_back(at[i] >= 0 ? std::move(r[static_cast<size_t>(at[i])]) : db::Value());
-        if (t.columns[i].sum)
-          if (const auto* m = std::get_if<Money>(&row.back())) t.sums[t.columns[i].field.toUpper()] += *m;
+        if (summed[i])
+          if (const auto* m = std::get_if<Money>(&row.back())) sums[i] += *m;
       }
       t.rows.push_back(std::move(row));
     }
   }
+  for (size_t i = 0; i < t.columns.size(); ++i)
+    if (summed[i]) t.sums.insert(t.columns[i].field.toUpper(), sums[i]);
   return t;
 }
 

@@ -1,0 +1,6 @@
+// Precompiled for the tests of the engine and the tools.
+#pragma once
+
+#include "pch/engine.h"
+
+#include <QtTest>

@@ -1,0 +1,6 @@
+// Precompiled for the tests of the windows.
+#pragma once
+
+#include "pch/widgets.h"
+
+#include <QtTest>
