@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "engine/common/NumberFormats.h"
+#include "engine/data/Tdm.h"
 #include "forms/base/DataGrid.h"
 #include "masterdata/GoodsChooser.h"
 #include "printing/BillReport.h"
@@ -84,12 +86,13 @@ TfrmPrintBarCode::TfrmPrintBarCode(data::Tdm& dm, QWidget* parent) : TfrmBase(pa
 void TfrmPrintBarCode::updateEmpty() { lbEmpty->setVisible(gdBarCode->rowCount() == 0); }
 
 void TfrmPrintBarCode::addGoods(const std::vector<ChosenGoods>& goods) {
+  const QString priceFormat = NumberFormats::fromSettings(dm_.settings()).price;
   for (const ChosenGoods& g : goods) {
     if (g.barcode.trimmed().isEmpty()) continue;
     const int r = gdBarCode->rowCount();
     gdBarCode->insertRow(r);
     const QString cells[] = {g.code,  g.name,    g.modelSize, g.brand,
-                             g.colour, g.unit,   g.barcode,   g.outPrice.toString(),
+                             g.colour, g.unit,   g.barcode,   g.outPrice.format(priceFormat),
                              QStringLiteral("1"), g.note};
     for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
       gdBarCode->setItem(r, c, new QTableWidgetItem(cells[c]));
