@@ -13,6 +13,14 @@
 // stock read time and a checksum (Σ quantity and Σ quantity × average cost
 // over all stock rows, 4 decimals) that is the same in every mode.
 //
+// The floor: a second account set, made and seeded the same way, gets the
+// very calls the engine made for each bill (transactions with the same
+// parameters, the same statement texts with the same input messages, the
+// same fetches) sent through the bare Firebird client API, each text
+// prepared once; bill by bill, right after the engine's, so that both see
+// the machine in the same state. The ratio engine / floor is what this
+// program's layers cost above what the database itself needs.
+//
 //   bench_workload            embedded
 //   bench_workload --server   through a private Firebird server on loopback
 //   bench_workload --async-writes
@@ -41,6 +49,10 @@
 #include "engine/db/Database.h"
 #include "engine/db/StatementCounters.h"
 #include "support/FbTestServer.h"
+
+#include <firebird/Interface.h>
+
+#include <map>
 
 using namespace qm;
 using namespace qm::bills;
@@ -102,6 +114,121 @@ Bill makeBill(db::Connection& conn, BillKind kind, int b) {
   });
 }
 
+// The same calls through the bare client API (see the comment at the top).
+class RawReplay {
+ public:
+  explicit RawReplay(const db::ConnectParams& p)
+      : master_(Firebird::fb_get_master_interface()),
+        status_(master_->getStatus()),
+        st_(status_) {
+    Firebird::IXpbBuilder* dpb = master_->getUtilInterface()->getXpbBuilder(
+        &st_, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st_, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+      dpb->insertString(&st_, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertString(&st_, isc_dpb_lc_ctype, p.charset.toUtf8().constData());
+    dpb->insertString(&st_, isc_dpb_config,
+                      p.isRemote() ? "Providers=Remote" : "Providers=Engine12");
+    check();
+    Firebird::IProvider* provider = master_->getDispatcher();
+    att_ = provider->attachDatabase(&st_, p.database.toUtf8().constData(),
+                                    dpb->getBufferLength(&st_), dpb->getBuffer(&st_));
+    provider->release();
+    dpb->dispose();
+    check();
+  }
+  ~RawReplay() {
+    for (auto& [sql, s] : prepared_) {
+      s.stmt->free(&st_);
+      if (s.out) s.out->release();
+    }
+    if (tra_) tra_->rollback(&st_);
+    if (att_) att_->detach(&st_);
+    status_->dispose();
+  }
+
+  void run(const std::vector<db::TracedCall>& calls, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      const db::TracedCall& c = calls[i];
+      switch (c.kind) {
+        case db::TracedCall::Start:
+          tra_ = att_->startTransaction(&st_, static_cast<unsigned>(c.bytes.size()),
+                                        c.bytes.data());
+          check();
+          break;
+        case db::TracedCall::Commit:
+          tra_->commit(&st_);
+          check();
+          tra_ = nullptr;
+          break;
+        case db::TracedCall::Rollback:
+          tra_->rollback(&st_);
+          check();
+          tra_ = nullptr;
+          break;
+        case db::TracedCall::Execute: execute(c); break;
+        case db::TracedCall::Mark: break;
+      }
+    }
+  }
+
+ private:
+  struct Prepared {
+    Firebird::IStatement* stmt = nullptr;
+    Firebird::IMessageMetadata* out = nullptr;
+    std::vector<unsigned char> outBuf;
+  };
+
+  void execute(const db::TracedCall& c) {
+    if (c.blobs) throw std::runtime_error("the floor cannot send BLOB parameters");
+    auto it = prepared_.find(c.sql);
+    if (it == prepared_.end()) {
+      Prepared s;
+      s.stmt = att_->prepare(&st_, tra_, static_cast<unsigned>(c.sql.size()), c.sql.constData(),
+                             SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+      check();
+      s.out = s.stmt->getOutputMetadata(&st_);
+      check();
+      if (s.out->getCount(&st_) == 0) {
+        s.out->release();
+        s.out = nullptr;
+      } else {
+        s.outBuf.resize(s.out->getMessageLength(&st_));
+      }
+      it = prepared_.emplace(c.sql, std::move(s)).first;
+    }
+    Prepared& s = it->second;
+    void* in = c.input ? const_cast<unsigned char*>(c.bytes.data()) : nullptr;
+    if (c.cursor) {
+      Firebird::IResultSet* rs =
+          s.stmt->openCursor(&st_, tra_, c.input.get(), in, s.out, 0);
+      check();
+      for (int f = 0; f < c.fetches; ++f)
+        if (rs->fetchNext(&st_, s.outBuf.data()) != Firebird::IStatus::RESULT_OK) break;
+      check();
+      rs->close(&st_);
+      check();
+    } else {
+      s.stmt->execute(&st_, tra_, c.input.get(), in, s.out, s.out ? s.outBuf.data() : nullptr);
+      check();
+    }
+  }
+
+  void check() {
+    if (!(st_.getState() & Firebird::IStatus::STATE_ERRORS)) return;
+    char text[512];
+    master_->getUtilInterface()->formatStatus(text, sizeof text, &st_);
+    throw std::runtime_error(std::string("floor: ") + text);
+  }
+
+  Firebird::IMaster* master_;
+  Firebird::IStatus* status_;
+  Firebird::CheckStatusWrapper st_;
+  Firebird::IAttachment* att_ = nullptr;
+  Firebird::ITransaction* tra_ = nullptr;
+  std::map<QByteArray, Prepared> prepared_;
+};
+
 struct Times {
   std::vector<double> perBill;
   double median() const { return at(0.5); }
@@ -122,22 +249,49 @@ struct Times {
 };
 
 // Save + audit of each bill is timed; making it (goods into the lines, the
-// checks) is timed apart, as it happens while the operator types.
-Times run(db::Connection& conn, BillKind kind, Times& make, Times& whole) {
-  Times t;
+// checks) is timed apart, as it happens while the operator types. Right
+// after each bill the floor sends its calls again (the same two phases).
+struct Run {
+  Times saveAudit, make, whole;            // through the engine
+  Times floorSaveAudit, floorMake, floorWhole;  // the same calls, bare
+};
+
+void run(db::Connection& conn, RawReplay& floor, std::vector<db::TracedCall>& trace,
+         BillKind kind, Run& r) {
   QElapsedTimer clock;
   for (int b = 0; b < kBills; ++b) {
+    trace.clear();
     clock.start();
     Bill bill = makeBill(conn, kind, b);
     const double makeMs = clock.nsecsElapsed() / 1e6;
-    make.perBill.push_back(makeMs);
+    const size_t made = trace.size();
     clock.start();
     const QString code = SaveNewBill(conn, bill, kCtx);
     if (!AuditBill(conn, kind, code, kCtx).ok()) throw std::runtime_error("audit refused");
-    t.perBill.push_back(clock.nsecsElapsed() / 1e6);
-    whole.perBill.push_back(makeMs + t.perBill.back());
+    const double saveMs = clock.nsecsElapsed() / 1e6;
+    r.make.perBill.push_back(makeMs);
+    r.saveAudit.perBill.push_back(saveMs);
+    r.whole.perBill.push_back(makeMs + saveMs);
+
+    clock.start();
+    floor.run(trace, 0, made);
+    const double floorMakeMs = clock.nsecsElapsed() / 1e6;
+    clock.start();
+    floor.run(trace, made, trace.size());
+    const double floorSaveMs = clock.nsecsElapsed() / 1e6;
+    r.floorMake.perBill.push_back(floorMakeMs);
+    r.floorSaveAudit.perBill.push_back(floorSaveMs);
+    r.floorWhole.perBill.push_back(floorMakeMs + floorSaveMs);
   }
-  return t;
+}
+
+Money checksumValue(const std::vector<StockRow>& rows, Money* qty) {
+  Money sumValue;
+  for (const StockRow& r : rows) {
+    *qty += r.qty;
+    sumValue += r.qty * r.price;
+  }
+  return sumValue;
 }
 
 }  // namespace
@@ -160,64 +314,95 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no Firebird server: %s\n", qPrintable(why));
         return 1;
       }
-      const QString path = fb->dataDir() + QStringLiteral("/workload.fdb");
-      data::createTemplate(path);
-      if (const passwd* pw = ::getpwnam("firebird"); pw && ::geteuid() == 0)
-        if (::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) != 0) return 1;
-      conn = db::Connection::attach(fb->params(QStringLiteral("workload.fdb")));
-    } else {
-      const QString path = dir.filePath(QStringLiteral("workload.FDB"));
-      data::createTemplate(path);
-      if (asyncWrites) {
-        QProcess gfix;
-        gfix.setProgram(QStringLiteral("gfix"));
-        gfix.setArguments({QStringLiteral("-write"), QStringLiteral("async"), path,
-                           QStringLiteral("-user"), QStringLiteral("SYSDBA")});
-        gfix.start();
-        if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0) {
-          std::fprintf(stderr, "gfix failed: %s\n", gfix.readAllStandardError().constData());
-          return 1;
-        }
-      }
-      db::ConnectParams p;
-      p.database = path;
-      conn = db::Connection::attach(p);
     }
-    seed(*conn);
+    // The account set `name`, made from the template and seeded; its
+    // connection parameters.
+    auto makeSet = [&](const QString& name) {
+      db::ConnectParams p;
+      if (server) {
+        const QString path = fb->dataDir() + u'/' + name;
+        data::createTemplate(path);
+        if (const passwd* pw = ::getpwnam("firebird"); pw && ::geteuid() == 0)
+          if (::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) != 0)
+            throw std::runtime_error("chown failed");
+        p = fb->params(name);
+      } else {
+        const QString path = dir.filePath(name);
+        data::createTemplate(path);
+        if (asyncWrites) {
+          QProcess gfix;
+          gfix.setProgram(QStringLiteral("gfix"));
+          gfix.setArguments({QStringLiteral("-write"), QStringLiteral("async"), path,
+                             QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+          gfix.start();
+          if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0)
+            throw std::runtime_error("gfix failed: " + gfix.readAllStandardError().toStdString());
+        }
+        p.database = path;
+      }
+      seed(*db::Connection::attach(p));
+      return p;
+    };
+    const db::ConnectParams engineSet = makeSet(QStringLiteral("workload.fdb"));
+    const db::ConnectParams floorSet = makeSet(QStringLiteral("floor.fdb"));
+    conn = db::Connection::attach(engineSet);
+    Run r;
+    std::vector<db::TracedCall> trace;
+    {
+      RawReplay floor(floorSet);
+      db::resetStatementCounters(*conn);
+      db::traceStatements(*conn, &trace);
+      run(*conn, floor, trace, BillKind::JH, r);
+      const Times buy = r.saveAudit;
+      run(*conn, floor, trace, BillKind::XS, r);
+      db::traceStatements(*conn, nullptr);
+      Times sell;
+      sell.perBill.assign(r.saveAudit.perBill.begin() + kBills, r.saveAudit.perBill.end());
+      const db::StatementCounters counters = db::statementCounters(*conn);
 
-    Times make, whole;
-    db::resetStatementCounters(*conn);
-    const Times buy = run(*conn, BillKind::JH, make, whole);
-    const Times sell = run(*conn, BillKind::XS, make, whole);
-    const db::StatementCounters counters = db::statementCounters(*conn);
+      std::printf("mode: %s%s\n", server ? "server (loopback)" : "embedded",
+                  asyncWrites ? ", forced writes off" : ", forced writes on");
+      std::printf("purchases (JH, save + audit): median %.2f ms/bill, p95 %.2f ms/bill\n",
+                  buy.median(), buy.p95());
+      std::printf("sales (XS, save + audit):     median %.2f ms/bill, p95 %.2f ms/bill\n",
+                  sell.median(), sell.p95());
+      std::printf("per line: %.3f ms (%d bills of %d lines)\n",
+                  r.saveAudit.total() / (2.0 * kBills * kLines), 2 * kBills, kLines);
+      std::printf("statements per bill: %.1f prepares (%.1f taken from the cache), %.1f "
+                  "executions\n",
+                  double(counters.prepares) / (2.0 * kBills),
+                  double(counters.reuses) / (2.0 * kBills),
+                  double(counters.executions) / (2.0 * kBills));
+      std::printf("                         engine   floor (bare API)  ratio   (medians, ms/bill)\n");
+      auto row = [](const char* what, const Times& e, const Times& f) {
+        std::printf("%-24s %7.2f  %7.2f           %5.2f\n", what, e.median(), f.median(),
+                    e.median() / f.median());
+      };
+      row("making a bill", r.make, r.floorMake);
+      row("save + audit", r.saveAudit, r.floorSaveAudit);
+      row("whole path", r.whole, r.floorWhole);
+      std::printf("whole path p95: engine %.2f ms, floor %.2f ms\n", r.whole.p95(),
+                  r.floorWhole.p95());
+    }
     QElapsedTimer clock;
     clock.start();
     const auto rows =
         db::inTransaction(*conn, [](db::Transaction& tx) { return readStockRows(tx); });
     const double readMs = clock.nsecsElapsed() / 1e6;
-    Money sumQty, sumValue;
-    for (const StockRow& r : rows) {
-      sumQty += r.qty;
-      sumValue += r.qty * r.price;
-    }
-    std::printf("mode: %s%s\n", server ? "server (loopback)" : "embedded",
-                asyncWrites ? ", forced writes off" : ", forced writes on");
-    std::printf("purchases (JH, save + audit): median %.2f ms/bill, p95 %.2f ms/bill\n",
-                buy.median(), buy.p95());
-    std::printf("sales (XS, save + audit):     median %.2f ms/bill, p95 %.2f ms/bill\n",
-                sell.median(), sell.p95());
-    std::printf("per line: %.3f ms (%d bills of %d lines)\n",
-                (buy.total() + sell.total()) / (2.0 * kBills * kLines), 2 * kBills, kLines);
-    std::printf("making a bill (goods into 10 lines, checks): median %.2f ms\n", make.median());
-    std::printf("whole path (make + save + audit): median %.2f ms/bill, p95 %.2f ms/bill\n",
-                whole.median(), whole.p95());
-    std::printf("statements per bill: %.1f prepares (%.1f taken from the cache), %.1f executions\n",
-                double(counters.prepares) / (2.0 * kBills),
-                double(counters.reuses) / (2.0 * kBills),
-                double(counters.executions) / (2.0 * kBills));
+    conn.reset();
     std::printf("stock read: %.2f ms (%zu rows)\n", readMs, rows.size());
-    std::printf("checksum: qty %s, value %s\n", qPrintable(sumQty.format(QStringLiteral("0.0000"))),
-                qPrintable(sumValue.format(QStringLiteral("0.0000"))));
+    Money sumQty, floorQty;
+    const Money sumValue = checksumValue(rows, &sumQty);
+    std::unique_ptr<db::Connection> floorConn = db::Connection::attach(floorSet);
+    const Money floorValue = checksumValue(
+        db::inTransaction(*floorConn, [](db::Transaction& tx) { return readStockRows(tx); }),
+        &floorQty);
+    floorConn.reset();
+    std::printf("checksum: qty %s, value %s (floor: %s)\n",
+                qPrintable(sumQty.format(QStringLiteral("0.0000"))),
+                qPrintable(sumValue.format(QStringLiteral("0.0000"))),
+                sumQty == floorQty && sumValue == floorValue ? "the same" : "DIFFERENT");
+    if (sumQty != floorQty || sumValue != floorValue) return 1;
   } catch (const db::DbError& e) {
     std::fprintf(stderr, "database error: %s\n", qPrintable(e.text()));
     return 1;

@@ -69,6 +69,7 @@ struct ConnCore {
   // Prepared statements kept between transactions (Statement.cpp).
   std::unique_ptr<StatementCache, StatementCacheDeleter> cache;
   StatementCounters counters;
+  std::vector<TracedCall>* trace = nullptr;  // see traceStatements
   std::vector<TxCore*> active;  // transactions to roll back before detaching
   std::vector<Dependent*> dependents;
   Status status;

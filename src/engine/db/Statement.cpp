@@ -150,6 +150,7 @@ struct Statement::Impl final : Dependent, Prepared {
   std::vector<QByteArray> blobData;  // content of the BLOB parameters, sent at execute
   enum class Row { None, Pending, Current } row = Row::None;
   int nameHint = 0;
+  int traced = -1;  // this statement's last call in the attachment's trace
 
   explicit Impl(std::shared_ptr<TxCore> core) : txCore(std::move(core)) {
     Dependent::tx = txCore.get();
@@ -471,6 +472,18 @@ Statement& Statement::execute() {
     s.reprepareKeepingValues();
   }
   if (!s.hasCursor && s.outMeta) s.row = Impl::Row::Pending;  // EXECUTE PROCEDURE, … RETURNING
+  if (std::vector<TracedCall>* trace = s.tx->conn->trace) {
+    TracedCall c{TracedCall::Execute, s.inBuf};
+    if (s.inMeta) {
+      s.inMeta->addRef();
+      c.input.reset(s.inMeta, [](Firebird::IMessageMetadata* m) { m->release(); });
+    }
+    c.sql = s.parsed.sql;
+    c.cursor = s.hasCursor;
+    c.blobs = !s.blobParams.empty();
+    s.traced = static_cast<int>(trace->size());
+    trace->push_back(std::move(c));
+  }
   return *this;
 }
 
@@ -484,6 +497,9 @@ int Statement::affectedRows() const {
 bool Statement::next() {
   Impl& s = *d;
   if (s.cursor) {
+    if (std::vector<TracedCall>* trace = s.tx->conn->trace;
+        trace && s.traced >= 0 && s.traced < static_cast<int>(trace->size()))
+      ++(*trace)[s.traced].fetches;
     const int r = s.cursor->fetchNext(s.st.get(), s.outBuf.data());
     if (r == Firebird::IStatus::RESULT_OK) {
       s.row = Impl::Row::Current;
@@ -610,6 +626,10 @@ StatementCounters statementCounters(const Connection& conn) {
 }
 
 void resetStatementCounters(Connection& conn) { conn.impl()->core->counters = {}; }
+
+void traceStatements(Connection& conn, std::vector<TracedCall>* sink) {
+  conn.impl()->core->trace = sink;
+}
 
 Statement Transaction::prepare(const QString& sql) {
   auto impl = std::make_unique<Statement::Impl>(d->core);
