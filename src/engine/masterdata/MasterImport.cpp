@@ -220,6 +220,15 @@ QHash<QString, int> textLengths(db::Transaction& tx, const QString& table) {
   return out;
 }
 
+// The insert of the rows; table and column names come from the fixed lists
+// above, every value is a parameter.
+QString insertStatement(const QString& table, const QStringList& columns) {
+  QStringList marks;
+  for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+  return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 const ImportTargetInfo& importTargetInfo(ImportTarget target) {
@@ -283,13 +292,6 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
   QStringList columns;
   for (const ImportField& f : info.fields) columns << f.column;
   columns << fixed.columns << QStringLiteral("IMCODE");
-  QStringList marks;
-  for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-  // Table and column names come from the fixed lists above.
-  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(info.table, columns.join(QStringLiteral(", ")),
-                               marks.join(QStringLiteral(", ")));
-
   const int total = static_cast<int>(sheet.rows.size());
   if (total == 0) {
     out.status = ImportStatus::Refused;
@@ -391,7 +393,7 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
       if (progress && (r % 500 == 0)) progress(r, total * 2);
     }
 
-    db::Statement st = tx.prepare(sql);
+    db::Statement st = tx.prepare(insertStatement(info.table, columns));
     for (int r = 0; r < total; ++r) {
       const std::vector<db::Value>& values = rows[static_cast<size_t>(r)];
       for (int i = 0; i < static_cast<int>(values.size()); ++i) st.bind(i, values[static_cast<size_t>(i)]);
