@@ -179,6 +179,9 @@ class TestImportDialogs : public QObject {
     });
     QCOMPARE(f.messages.messageTexts(), QStringList{masterdata::kImportDone});
     QCOMPARE(f.messages.messages()[0].kind, MessageKind::YesNo);
+    // Reading and importing showed the progress window.
+    QVERIFY(!f.messages.progressTexts().filter("正在读取").isEmpty());
+    QVERIFY(!f.messages.progressTexts().filter("正在导入数据").isEmpty());
     QStringList shown = f.shown();
     QStringList expected = codes;
     shown.sort();
