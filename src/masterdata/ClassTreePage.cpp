@@ -38,11 +38,10 @@ TfrmClassTreeInfoPage::TfrmClassTreeInfoPage(const PageEnv& env, const Config& c
           [this] { runGuarded([this] { RefreshRecord(tree_->classFilter()); }); });
   setCommand(QStringLiteral("btnClass"), [this] { tree_->editClasses(); });
 
-  // "导入" opens the import dialog once it exists; until then it is shown
-  // disabled.
+  // "导入": the page's import dialog (PrintRecord of the concrete page).
   btnPrint->setText(QStringLiteral("导入"));
   btnPrint->show();
-  btnPrint->setEnabled(false);
+  btnPrint->setEnabled(true);
 
   moreMenu()->addSeparator();
   actShortCodes = moreMenu()->addAction(QStringLiteral("生成拼音简码"));

@@ -1,5 +1,7 @@
 #include "masterdata/ZlCustomPage.h"
 
+#include "masterdata/ExcelImportDialogs.h"
+
 #include <memory>
 
 #include "engine/data/Tdm.h"
@@ -9,6 +11,11 @@
 #include "ui/Messages.h"
 
 namespace qm::ui {
+
+void TfrmZlCustom::PrintRecord() {
+  runImportDialog(dm(), masterdata::ImportTarget::TradingUnits, this);
+  runGuarded([this] { RefreshRecord(data::QueryCondition()); });
+}
 
 namespace {
 

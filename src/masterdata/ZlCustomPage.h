@@ -19,6 +19,7 @@ class TfrmZlCustom : public TfrmClassTreeInfoPage {
   void DelRecord() override;
   void RefreshRecord(const data::QueryCondition& AWhere) override;
   void FillSearchFields() override;
+  void PrintRecord() override;  // "导入"
 
  public slots:
   void generateShortCodes() override;

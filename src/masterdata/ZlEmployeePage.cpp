@@ -1,5 +1,7 @@
 #include "masterdata/ZlEmployeePage.h"
 
+#include "masterdata/ExcelImportDialogs.h"
+
 #include <memory>
 
 #include "engine/data/Tdm.h"
@@ -9,6 +11,11 @@
 #include "ui/Messages.h"
 
 namespace qm::ui {
+
+void TfrmZlEmployee::PrintRecord() {
+  runImportDialog(dm(), masterdata::ImportTarget::Employees, this);
+  runGuarded([this] { RefreshRecord(data::QueryCondition()); });
+}
 
 namespace {
 

@@ -20,6 +20,7 @@ class TfrmZlEmployee : public TfrmClassTreeInfoPage {
   void DelRecord() override;
   void RefreshRecord(const data::QueryCondition& AWhere) override;
   void FillSearchFields() override;
+  void PrintRecord() override;  // "导入"
   bool SearchByField(const TFieldObj& field, const QString& text, bool exact) override;
 
  public slots:

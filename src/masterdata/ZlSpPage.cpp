@@ -14,6 +14,8 @@
 #include "masterdata/ClassDialogs.h"
 #include "masterdata/ClassTreeView.h"
 #include "masterdata/EditSpDialog.h"
+#include "masterdata/ExcelImportDialogs.h"
+#include "masterdata/PrintBarCodeDialog.h"
 #include "ui/ErrorText.h"
 #include "ui/Messages.h"
 
@@ -77,18 +79,17 @@ TfrmZlSp::TfrmZlSp(const PageEnv& env)
           [this] { runGuarded([this] { RefreshRecord(tree_->classFilter()); }); });
   setCommand(QStringLiteral("btnClass"), [this] { tree_->editClasses(); });
 
-  // "导入" opens the import dialog once it exists; until then it is shown
-  // disabled.
+  // "导入": the goods import dialog.
   btnPrint->setText(QStringLiteral("导入"));
   btnPrint->show();
-  btnPrint->setEnabled(false);
+  btnPrint->setEnabled(true);
 
   // The search bar's additions.
   auto* row = qobject_cast<QHBoxLayout*>(searchBar->layout());
   const int at = row ? row->count() - 1 : 0;  // before the closing stretch
   btnLabel = new QPushButton(QStringLiteral("打印标签条码"), searchBar);
   btnLabel->setObjectName(QStringLiteral("btnLabel"));
-  btnLabel->setEnabled(false);
+  connect(btnLabel, &QPushButton::clicked, this, &TfrmZlSp::printLabels);
   cbxHideStopped = new QCheckBox(QStringLiteral("不显示已停用商品"), searchBar);
   cbxHideStopped->setObjectName(QStringLiteral("cbxHideStopped"));
   cbxBatch = new QCheckBox(QStringLiteral("批量选择"), searchBar);
@@ -135,6 +136,20 @@ TfrmZlSp::TfrmZlSp(const PageEnv& env)
       item("mmBatchClass", QStringLiteral("批量设置当前表格的商品分类"), &TfrmZlSp::batchClass);
   connect(actShortCodes, &QAction::triggered, this,
           [this] { runGuarded([this] { generateShortCodes(); }); });
+}
+
+void TfrmZlSp::PrintRecord() {
+  runImportDialog(dm(), masterdata::ImportTarget::Goods, this);
+  runGuarded([this] { RefreshRecord(data::QueryCondition()); });
+}
+
+void TfrmZlSp::printLabels() {
+  try {
+    TfrmPrintBarCode dialog(dm(), this);
+    runModal(dialog);
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("打开窗体失败。") + errorText(e));
+  }
 }
 
 void TfrmZlSp::FillSearchFields() {

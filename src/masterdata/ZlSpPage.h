@@ -7,8 +7,8 @@
 // five batch commands. Batch commands act on the marked rows while
 // "批量选择" is ticked, otherwise on every row the list shows.
 //
-// "导入" (the print button) and "打印标签条码" are present but disabled:
-// their dialogs come later.
+// "导入" (the print button) opens the goods import dialog TfrmExcelToSp and
+// reloads the list; "打印标签条码" opens the label dialog TfrmPrintBarCode.
 
 #include <QStringList>
 
@@ -51,6 +51,7 @@ class TfrmZlSp : public TfrmBaseBaseInfoLeftManager {
   void DelRecord() override;
   void RefreshRecord(const data::QueryCondition& AWhere) override;
   void FillSearchFields() override;
+  void PrintRecord() override;  // "导入"
 
  public slots:
   void generateShortCodes();  // "生成拼音简码"
@@ -59,6 +60,7 @@ class TfrmZlSp : public TfrmBaseBaseInfoLeftManager {
   void batchHigh();           // "批量设置当前表格的商品上限"
   void batchLow();            // "批量设置当前表格的商品下限"
   void batchClass();          // "批量设置当前表格的商品分类"
+  void printLabels();         // "打印标签条码"
   void hideStoppedClicked(bool on);
   void batchModeClicked(bool on);
 

@@ -144,8 +144,8 @@ void TestGoodsPage::pageLooksRight() {
   QCOMPARE(f.page->classTree()->tree()->topLevelItem(0)->text(0), QString("所有类别"));
   QCOMPARE(f.page->btnPrint->text(), QString("导入"));
   QVERIFY(f.page->btnPrint->isVisible());
-  QVERIFY(!f.page->btnPrint->isEnabled());
-  QVERIFY(!f.page->btnLabel->isEnabled());
+  QVERIFY(f.page->btnPrint->isEnabled());  // the import dialog
+  QVERIFY(f.page->btnLabel->isEnabled());  // the label dialog
   // The stopped goods item is drawn grey.
   const int g2 = f.page->DBGrid->viewRowOf(1);
   const QColor grey = f.page->DBGrid->model()

@@ -63,5 +63,7 @@ void registerOperatorCommands();
 void registerReportCommands();
 // The print commands (print, print-templates), CliPrintCommands.cpp.
 void registerPrintCommands();
+// The import command (import), CliImportCommands.cpp.
+void registerImportCommands();
 
 }  // namespace qm::cli

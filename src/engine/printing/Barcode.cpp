@@ -9,8 +9,10 @@ namespace qm::printing {
 
 namespace {
 
-int symbologyOf(const QString& type) {
+int symbologyOf(const QString& type, const QString& data) {
   const QString t = type.trimmed().toLower();
+  if (t == QLatin1String("auto"))
+    return isValidEan13(data) ? BARCODE_EANX : BARCODE_CODE128;
   if (t == QLatin1String("ean13")) return BARCODE_EANX;
   if (t == QLatin1String("qr")) return BARCODE_QRCODE;
   if (t == QLatin1String("code128")) return BARCODE_CODE128;
@@ -24,12 +26,24 @@ struct SymbolDeleter {
 }  // namespace
 
 QStringList barcodeTypes() {
-  return {QStringLiteral("code128"), QStringLiteral("ean13"), QStringLiteral("qr")};
+  return {QStringLiteral("code128"), QStringLiteral("ean13"), QStringLiteral("qr"),
+          QStringLiteral("auto")};
+}
+
+bool isValidEan13(const QString& data) {
+  if (data.size() != 13) return false;
+  int sum = 0;
+  for (int i = 0; i < 13; ++i) {
+    const QChar c = data.at(i);
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    if (i < 12) sum += (c.unicode() - u'0') * (i % 2 ? 3 : 1);
+  }
+  return (10 - sum % 10) % 10 == data.at(12).unicode() - u'0';
 }
 
 bool barcodeElements(const QString& type, const QString& data, const QRectF& rect,
                      std::vector<PageElement>& out, QString* error) {
-  const int symbology = symbologyOf(type);
+  const int symbology = symbologyOf(type, data);
   if (!symbology) {
     if (error) *error = QStringLiteral("未知的条码类型“%1”").arg(type);
     return false;

@@ -10,8 +10,11 @@
 
 namespace qm::printing {
 
-// The barcode kinds a template may name.
-QStringList barcodeTypes();  // "code128", "ean13", "qr"
+// The barcode kinds a template may name. "auto" draws EAN-13 when the data
+// is a valid EAN-13 (13 digits, right check digit), else Code 128.
+QStringList barcodeTypes();  // "code128", "ean13", "qr", "auto"
+
+bool isValidEan13(const QString& data);
 
 // The symbol of `data` fitted into `rect` (mm). Returns false and sets
 // `error` when the data cannot be encoded (for example letters in EAN-13).

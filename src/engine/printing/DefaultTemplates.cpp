@@ -183,8 +183,9 @@ ReportTemplate labelTemplate() {
       text(t, QStringLiteral("[从表.SPKG] [从表.SPCOLOR]"), 0, 6, 56, 5, 8, C));
   ReportItem bc = text(t, QString(), 3, 11, 50, 16);
   bc.type = ItemType::Barcode;
-  bc.text = QStringLiteral("从表.SPCODE");
-  bc.barcodeType = QStringLiteral("code128");
+  // The goods' barcode: EAN-13 when it is one, else Code 128.
+  bc.text = QStringLiteral("从表.SPSN");
+  bc.barcodeType = QStringLiteral("auto");
   add(t, BandType::DetailData, bc);
   ReportItem price = text(t, QStringLiteral("售价：￥[从表.SPOUTPRICE]"), 0, 28, 56, 7, 11, C, true);
   price.format = QStringLiteral("price");
