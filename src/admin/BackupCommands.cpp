@@ -38,8 +38,7 @@ void serverBackup(data::Tdm& dm) {
     const data::ServiceEndpoint at =
         data::accountSetServiceEndpoint(dm.connectionMode(), dm.settings(), QString());
     ProgressScope progress(admin::kProgressBackingUp);
-    const QString reply =
-        admin::RequestServerBackup(at, dm.CurDBName());
+    const QString reply = admin::RequestServerBackup(at, dm.CurDBName());
     ShowInfo(reply);
   } catch (const std::exception& e) {
     // A connection error is shown as a plain message with its text.

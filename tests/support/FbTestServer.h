@@ -13,15 +13,14 @@
 //   if (!server.start(&why)) QSKIP(qPrintable(why));
 //   auto conn = qm::db::Connection::create(server.params("a.fdb"));
 
-#include "engine/db/Database.h"
-
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-#include <QList>
-#include <QPair>
-
 #include <memory>
+
+#include "engine/db/Database.h"
 
 namespace qm::test {
 

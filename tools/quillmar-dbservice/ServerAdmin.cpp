@@ -135,7 +135,8 @@ std::int64_t addTenantTo(AdminContext& ctx, db::Connection& catalogue, const QSt
   requireServer(ctx, QStringLiteral("add-tenant"));
   const QString server = host.trimmed();
   if (server.isEmpty() || server.contains(QRegularExpression(QStringLiteral("\\s"))))
-    throw AdminError{QStringLiteral("请用 --host 给出客户端连接这台服务器所用的名称或地址（不含空白）。")};
+    throw AdminError{
+        QStringLiteral("请用 --host 给出客户端连接这台服务器所用的名称或地址（不含空白）。")};
   if (!db::inTransaction(catalogue, &data::isHostedCatalogue))
     throw AdminError{QStringLiteral("这个账套列表没有租户表（用 init-catalogue --hosted 建立）。")};
   ensureUserObjects(catalogue);
@@ -148,7 +149,8 @@ std::int64_t addTenantTo(AdminContext& ctx, db::Connection& catalogue, const QSt
   try {
     id = db::inTransaction(catalogue, [&](db::Transaction& tx) {
       const std::int64_t next =
-          db::valueToText(tx.scalar(QStringLiteral("SELECT COALESCE(MAX(iID), 0) + 1 FROM ZlCustom")))
+          db::valueToText(
+              tx.scalar(QStringLiteral("SELECT COALESCE(MAX(iID), 0) + 1 FROM ZlCustom")))
               .toLongLong();
       // UKEY names the tenant's user: the key itself (it holds a password)
       // is kept by the tenant only.
@@ -162,10 +164,10 @@ std::int64_t addTenantTo(AdminContext& ctx, db::Connection& catalogue, const QSt
     dropServerUser(catalogue, user);
     throw;
   }
-  const QString key = EncodeBase64Text(
-      QStringList{user, QStringLiteral("%1").arg(id, 4, 10, QLatin1Char('0')),
-                  QStringLiteral("quillmar"), server, password, user}
-          .join(u' '));
+  const QString key =
+      EncodeBase64Text(QStringList{user, QStringLiteral("%1").arg(id, 4, 10, QLatin1Char('0')),
+                                   QStringLiteral("quillmar"), server, password, user}
+                           .join(u' '));
   ctx.out << QStringLiteral("已建立租户 %1（编号 %2）及其数据库用户。\n").arg(user).arg(id)
           << QStringLiteral("租户密匙（只显示这一次；客户端的 SysSet.ini [Servercfg] UKEY）：\n")
           << key << '\n';
@@ -204,9 +206,8 @@ void addOfficeUser(AdminContext& ctx, const QString& rawUser) {
     const QString password = newUserPassword();
     createServerUser(*catalogue, user, password);
     try {
-      db::inTransaction(*catalogue, [&](db::Transaction& tx) {
-        addUserRow(tx, user, password, std::nullopt);
-      });
+      db::inTransaction(*catalogue,
+                        [&](db::Transaction& tx) { addUserRow(tx, user, password, std::nullopt); });
       grantCatalogue(*catalogue, user, false);
       for (const data::CatalogueEntry& e : data::readCatalogue(*catalogue)) {
         const QString path = ctx.dataDir + e.row.name.trimmed() + QStringLiteral(".FDB");
@@ -221,8 +222,9 @@ void addOfficeUser(AdminContext& ctx, const QString& rawUser) {
       dropServerUser(*catalogue, user);
       try {
         db::inTransaction(*catalogue, [&](db::Transaction& tx) {
-          tx.exec(QStringLiteral("DELETE FROM %1 WHERE USERNAME = ?").arg(data::kDatabaseUsersTable),
-                  {user});
+          tx.exec(
+              QStringLiteral("DELETE FROM %1 WHERE USERNAME = ?").arg(data::kDatabaseUsersTable),
+              {user});
         });
       } catch (...) {
       }
@@ -255,8 +257,9 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
   // Who owns the account set and who may use it.
   const bool hosted = db::inTransaction(*catalogue, &data::isHostedCatalogue);
   if (!tenant.isEmpty() && !hosted)
-    throw AdminError{QStringLiteral("这个账套列表没有租户表（用 init-catalogue --hosted 建立），"
-                                    "不能使用 --tenant。")};
+    throw AdminError{
+        QStringLiteral("这个账套列表没有租户表（用 init-catalogue --hosted 建立），"
+                       "不能使用 --tenant。")};
   const bool oldFormKey = !tenant.isEmpty() && data::decodeTenantKey(tenant).valid;
   std::optional<std::int64_t> tenantId;
   QStringList users;
@@ -309,8 +312,7 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
             {tenant});
         if (std::holds_alternative<std::monostate>(uid)) {
           uid = tx.scalar(QStringLiteral("SELECT COALESCE(MAX(iID), 0) + 1 FROM ZlCustom"));
-          tx.exec(QStringLiteral("INSERT INTO ZlCustom (iID, UKEY) VALUES (?, ?)"),
-                  {uid, tenant});
+          tx.exec(QStringLiteral("INSERT INTO ZlCustom (iID, UKEY) VALUES (?, ?)"), {uid, tenant});
         }
       }
       data::addCatalogueRow(tx, name, hashPassword(defaultSettings(QString()).DefaultDBPassword),

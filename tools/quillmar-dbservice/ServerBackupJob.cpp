@@ -29,10 +29,10 @@ admin::AdminOutcome backup(const ServiceOptions& o, const QString& name, const Q
                            const QString& target, const UserRequest& request) {
   try {
     if (!request.user.isEmpty()) {
-      auto catalogue = db::Connection::attach(paramsOf(o, o.dataDir + QStringLiteral("Mutildb.FDB")));
-      const QString refusal =
-          checkUserRequest(*catalogue, request.user, request.commandLine, request.challengeLine,
-                           request.proofLine, name);
+      auto catalogue =
+          db::Connection::attach(paramsOf(o, o.dataDir + QStringLiteral("Mutildb.FDB")));
+      const QString refusal = checkUserRequest(*catalogue, request.user, request.commandLine,
+                                               request.challengeLine, request.proofLine, name);
       if (!refusal.isEmpty()) return {false, refusal, {}, {}};
     }
     auto conn = db::Connection::attach(paramsOf(o, dbFile));

@@ -12,8 +12,7 @@ namespace {
 
 bool hasRelation(db::Transaction& tx, const QString& name) {
   return !std::holds_alternative<std::monostate>(
-      tx.scalar(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-                {name}));
+      tx.scalar(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {name}));
 }
 
 // A checked user name, quoted for a statement. Refuses anything unchecked.
@@ -60,8 +59,8 @@ QString newUserPassword() {
   static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   QString password;
   for (int i = 0; i < 24; ++i)
-    password += QLatin1Char(
-        kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
+    password +=
+        QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
   return password;
 }
 
@@ -85,8 +84,7 @@ void ensureUserObjects(db::Connection& catalogue) {
             .arg(data::kOwnAccountSetsView, data::kDatabaseUsersTable));
 }
 
-void createServerUser(db::Connection& throughServer, const QString& user,
-                      const QString& password) {
+void createServerUser(db::Connection& throughServer, const QString& user, const QString& password) {
   static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9]{16,64}$"));
   if (!safe.match(password).hasMatch()) throw std::invalid_argument("unsafe generated password");
   throughServer.executeImmediate(QStringLiteral("CREATE USER %1 PASSWORD '%2' USING PLUGIN Srp")
@@ -105,8 +103,7 @@ void addUserRow(db::Transaction& tx, const QString& user, const QString& passwor
                 std::optional<std::int64_t> tenantId) {
   tx.exec(QStringLiteral("INSERT INTO %1 (USERNAME, SERVICEKEY, TENANTID) VALUES (?, ?, ?)")
               .arg(data::kDatabaseUsersTable),
-          {user, ServiceUserKey(user, password),
-           tenantId ? db::Value(*tenantId) : db::Value()});
+          {user, ServiceUserKey(user, password), tenantId ? db::Value(*tenantId) : db::Value()});
 }
 
 std::optional<std::int64_t> tenantOfUser(db::Transaction& tx, const QString& user, bool* exists) {
@@ -123,10 +120,10 @@ std::optional<std::int64_t> tenantOfUser(db::Transaction& tx, const QString& use
 
 QStringList usersOfAccountSet(db::Transaction& tx, std::optional<std::int64_t> tenantId) {
   if (!hasRelation(tx, data::kDatabaseUsersTable)) return {};
-  db::Statement st = tx.prepare(
-      QStringLiteral("SELECT USERNAME FROM %1 WHERE TENANTID IS NULL OR TENANTID = ? "
-                     "ORDER BY USERNAME")
-          .arg(data::kDatabaseUsersTable));
+  db::Statement st =
+      tx.prepare(QStringLiteral("SELECT USERNAME FROM %1 WHERE TENANTID IS NULL OR TENANTID = ? "
+                                "ORDER BY USERNAME")
+                     .arg(data::kDatabaseUsersTable));
   if (tenantId)
     st.bind(0, *tenantId);
   else
@@ -140,15 +137,15 @@ QStringList usersOfAccountSet(db::Transaction& tx, std::optional<std::int64_t> t
 void grantAccountSet(db::Connection& accountSet, const QStringList& users) {
   if (users.isEmpty()) return;
   db::inTransaction(accountSet, [&](db::Transaction& tx) {
-    const QStringList relations = namesOf(
-        tx, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-    const QStringList procedures = namesOf(
-        tx, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
-                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-    const QStringList sequences = namesOf(
-        tx, QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
-                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    const QStringList relations =
+        namesOf(tx, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    const QStringList procedures =
+        namesOf(tx, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    const QStringList sequences =
+        namesOf(tx, QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
     for (const QString& user : users) {
       const QString to = QStringLiteral(" TO USER ") + quotedUser(user);
       for (const QString& r : relations)
@@ -168,9 +165,9 @@ void grantCatalogue(db::Connection& catalogue, const QString& user, bool tenant)
                quotedUser(user)));
 }
 
-QString checkUserRequest(db::Connection& catalogue, const QString& user,
-                         const QString& commandLine, const QString& challengeLine,
-                         const QString& proofLine, const QString& name) {
+QString checkUserRequest(db::Connection& catalogue, const QString& user, const QString& commandLine,
+                         const QString& challengeLine, const QString& proofLine,
+                         const QString& name) {
   QString problem;
   const QString checked = checkedUserName(user, &problem);
   if (checked.isEmpty()) return kServiceAuthRefused;

@@ -63,8 +63,8 @@ void grantCatalogue(db::Connection& catalogue, const QString& user, bool tenant)
 // account-set service: the user has a row, its key verifies the proof, and
 // the account set is in the catalogue (office user) or its tenant's rows
 // (tenant user). Empty when allowed, else the refusal for the client.
-QString checkUserRequest(db::Connection& catalogue, const QString& user,
-                         const QString& commandLine, const QString& challengeLine,
-                         const QString& proofLine, const QString& name);
+QString checkUserRequest(db::Connection& catalogue, const QString& user, const QString& commandLine,
+                         const QString& challengeLine, const QString& proofLine,
+                         const QString& name);
 
 }  // namespace qm::dbservice

@@ -61,8 +61,7 @@ QString ServiceProofLineOf(const QString& commandLine, const QString& challengeL
   const QString name = user.trimmed().toUpper();
   if (name.isEmpty() || name == QLatin1String("SYSDBA"))
     return ServiceProofLine(commandLine, challengeLine, password);
-  return ServiceProofLine(commandLine, challengeLine, ServiceUserKey(name, password)) + u' ' +
-         name;
+  return ServiceProofLine(commandLine, challengeLine, ServiceUserKey(name, password)) + u' ' + name;
 }
 
 QString ProofUser(const QString& proofLine, QString* proofOnly) {

@@ -110,14 +110,15 @@ std::unique_ptr<db::Connection> attachServer(const ServerLogin& login, const QSt
     QString encrypted;
     try {
       db::Transaction tx(*conn);
-      encrypted = db::valueToText(tx.scalar(QStringLiteral(
-          "SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') FROM RDB$DATABASE")));
+      encrypted = db::valueToText(tx.scalar(
+          QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') FROM RDB$DATABASE")));
     } catch (const std::exception& e) {
       throw ConnectError(kRemoteFailed + textOf(e));
     }
     if (encrypted != QLatin1String("TRUE"))
-      throw ConnectError(kRemoteFailed +
-                         QStringLiteral("服务器没有加密这个连接（Firebird 的 WireCrypt），拒绝连接。"));
+      throw ConnectError(
+          kRemoteFailed +
+          QStringLiteral("服务器没有加密这个连接（Firebird 的 WireCrypt），拒绝连接。"));
   }
   return conn;
 }
@@ -137,8 +138,9 @@ std::unique_ptr<db::Connection> attachAccountSet(const ServerLogin& login, const
     tx.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO WHERE 1 = 0"));
   } catch (const db::DbError& e) {
     if (e.hasGdsCode(kNoPrivilege))
-      throw ConnectError(kRemoteFailed + QStringLiteral("数据库用户 %1 没有使用账套“%2”的权限。")
-                                             .arg(login.user, name.trimmed()));
+      throw ConnectError(
+          kRemoteFailed +
+          QStringLiteral("数据库用户 %1 没有使用账套“%2”的权限。").arg(login.user, name.trimmed()));
     throw ConnectError(kRemoteFailed + e.text());
   }
   return conn;

@@ -133,10 +133,10 @@ std::vector<AccountSetRow> listCatalogue(CatalogueSession& session);
 // ConnectError with its fixed prefix. A server's database user (not SYSDBA)
 // that was not given the account set is refused at once with a clear
 // message, before anything is read. Cloud connections require Firebird's
-// wire encryption: one the server does not encrypt is closed at once. Every connection made here carries the
-// lock timeout of lockTimeoutSeconds() as its default transaction option.
-// Without the run's settings, ConnToLocalFireBird reads LockTimeout from
-// AppDir's SysSet.ini (read only) and ConnToYunFireBird uses the default.
+// wire encryption: one the server does not encrypt is closed at once. Every connection made here
+// carries the lock timeout of lockTimeoutSeconds() as its default transaction option. Without the
+// run's settings, ConnToLocalFireBird reads LockTimeout from AppDir's SysSet.ini (read only) and
+// ConnToYunFireBird uses the default.
 std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir, const QString& curDbName,
                                                     const ProgressText& progress = {});
 std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir, const Settings& settings,

@@ -178,10 +178,15 @@ class TestTenants : public QObject {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("dir");
     QTest::addColumn<QStringList>("sets");
-    QTest::newRow("tenant A") << "A" << "JIA" << "云端" << QStringList{"甲一", "甲二"};
-    QTest::newRow("tenant B") << "B" << "YI" << "云端" << QStringList{"乙一", "乙二"};
-    QTest::newRow("old-form key, old-style server")
-        << "old" << "SYSDBA" << "旧云端" << QStringList{"丙一"};
+    QTest::newRow("tenant A") << "A"
+                              << "JIA"
+                              << "云端" << QStringList{"甲一", "甲二"};
+    QTest::newRow("tenant B") << "B"
+                              << "YI"
+                              << "云端" << QStringList{"乙一", "乙二"};
+    QTest::newRow("old-form key, old-style server") << "old"
+                                                    << "SYSDBA"
+                                                    << "旧云端" << QStringList{"丙一"};
   }
 
   void aTenantListsAndOpensItsOwnAccountSets() {
@@ -194,8 +199,8 @@ class TestTenants : public QObject {
     if (tenant == "old") QVERIFY2(oldService.start(oldDir_, &why), qPrintable(why));
     ServerPortsForTests ports(tenant == "old" ? oldService.port() : cloudService_.port(),
                               server_.port());
-    CatalogueSession session = connectCatalogue({}, cloudSettings(keyOf(tenant)),
-                                                ConnectionMode::Cloud);
+    CatalogueSession session =
+        connectCatalogue({}, cloudSettings(keyOf(tenant)), ConnectionMode::Cloud);
     QCOMPARE(session.conn->params().user, user);
     QCOMPARE(names(listCatalogue(session)), sets);
     auto mutil = ConnToMutil(ConnectionMode::Cloud, {}, keyOf(tenant), session.serverDataDir);
@@ -203,8 +208,9 @@ class TestTenants : public QObject {
       auto conn = ConnToYunFireBird(keyOf(tenant), session.serverDataDir, set);
       QCOMPARE(scalar(*conn, "SELECT USERCODE FROM ZLUSERINFO"), QString("admin"));
       QCOMPARE(scalar(*conn, "SELECT CURRENT_USER FROM RDB$DATABASE"), user);
-      QCOMPARE(scalar(*conn, "SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') "
-                             "FROM RDB$DATABASE"),
+      QCOMPARE(scalar(*conn,
+                      "SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') "
+                      "FROM RDB$DATABASE"),
                QString("TRUE"));
       test::addGoods(*conn, "T-" + user, "租户的商品");
     }
@@ -236,13 +242,16 @@ class TestTenants : public QObject {
     QTest::newRow("DDL: a new table") << cat << "CREATE TABLE STOLEN (A INTEGER)";
     QTest::newRow("DDL: drop the view") << cat << "DROP VIEW MYDBTABLE";
     QTest::newRow("DDL: widen the view")
-        << cat << "CREATE OR ALTER VIEW MYDBTABLE AS SELECT ID, DBNAME, DBDATE, DBNOTE "
-                  "FROM MUTILDBTABLE";
+        << cat
+        << "CREATE OR ALTER VIEW MYDBTABLE AS SELECT ID, DBNAME, DBDATE, DBNOTE "
+           "FROM MUTILDBTABLE";
     QTest::newRow("DDL: alter the catalogue") << cat << "ALTER TABLE MUTILDBTABLE ADD X INTEGER";
     QTest::newRow("grant itself the catalogue")
         << cat << "GRANT SELECT ON MUTILDBTABLE TO USER JIA";
-    QTest::newRow("B's account set, read") << "云端/乙一.FDB" << "SELECT USERCODE FROM ZLUSERINFO";
-    QTest::newRow("B's account set, write") << "云端/乙二.FDB" << "DELETE FROM ZLSPINFO";
+    QTest::newRow("B's account set, read") << "云端/乙一.FDB"
+                                           << "SELECT USERCODE FROM ZLUSERINFO";
+    QTest::newRow("B's account set, write") << "云端/乙二.FDB"
+                                            << "DELETE FROM ZLSPINFO";
     QTest::newRow("create a server user") << cat << "CREATE USER INTRUDER PASSWORD 'x1y2z3'";
     QTest::newRow("drop B's user") << cat << "DROP USER YI";
   }
@@ -265,11 +274,13 @@ class TestTenants : public QObject {
     }
     // Nothing changed.
     auto sys = db::Connection::attach(server_.params("云端/Mutildb.FDB"));
-    QCOMPARE(test::countRows(*sys, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
-                                   "RDB$RELATION_NAME IN ('STOLEN', 'MYDBTABLE')"),
+    QCOMPARE(test::countRows(*sys,
+                             "SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
+                             "RDB$RELATION_NAME IN ('STOLEN', 'MYDBTABLE')"),
              1);
-    QCOMPARE(test::countRows(*sys, "SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME IN "
-                                   "('YI', 'INTRUDER')"),
+    QCOMPARE(test::countRows(*sys,
+                             "SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME IN "
+                             "('YI', 'INTRUDER')"),
              1);
     QCOMPARE(scalar(*db::Connection::attach(server_.params("云端/乙二.FDB")),
                     "SELECT COUNT(*) FROM ZLSPINFO"),
@@ -282,15 +293,35 @@ class TestTenants : public QObject {
     QTest::addColumn<QString>("set");
     QTest::addColumn<QString>("refusal");  // empty: served
     const QString noAccess = "无权使用这个账套，拒绝执行。";
-    QTest::newRow("A, bak own") << "bak" << "A" << "甲一" << "";
-    QTest::newRow("A, DBK own") << "DBK" << "A" << "甲二" << "";
-    QTest::newRow("A, bak B's") << "bak" << "A" << "乙一" << noAccess;
-    QTest::newRow("A, DBK B's") << "DBK" << "A" << "乙二" << noAccess;
-    QTest::newRow("A, wrong password") << "DBK" << "A wrong" << "甲一" << kServiceAuthRefused;
-    QTest::newRow("B, DBK own") << "DBK" << "B" << "乙一" << "";
-    QTest::newRow("office, bak") << "bak" << "office" << "分店" << "";
+    QTest::newRow("A, bak own") << "bak"
+                                << "A"
+                                << "甲一"
+                                << "";
+    QTest::newRow("A, DBK own") << "DBK"
+                                << "A"
+                                << "甲二"
+                                << "";
+    QTest::newRow("A, bak B's") << "bak"
+                                << "A"
+                                << "乙一" << noAccess;
+    QTest::newRow("A, DBK B's") << "DBK"
+                                << "A"
+                                << "乙二" << noAccess;
+    QTest::newRow("A, wrong password") << "DBK"
+                                       << "A wrong"
+                                       << "甲一" << kServiceAuthRefused;
+    QTest::newRow("B, DBK own") << "DBK"
+                                << "B"
+                                << "乙一"
+                                << "";
+    QTest::newRow("office, bak") << "bak"
+                                 << "office"
+                                 << "分店"
+                                 << "";
     // An account-set file of the folder that the catalogue does not list.
-    QTest::newRow("office, not in the catalogue") << "bak" << "office" << "外来" << noAccess;
+    QTest::newRow("office, not in the catalogue") << "bak"
+                                                  << "office"
+                                                  << "外来" << noAccess;
   }
 
   void theServiceBacksUpOnlyTheUsersOwnAccountSets() {
@@ -313,7 +344,8 @@ class TestTenants : public QObject {
     QString answer;
     if (command == "bak") {
       answer = admin::RequestServerBackup(at, set, 120000);
-      if (refusal.isEmpty()) QVERIFY2(answer.startsWith(admin::msg::kExitBackupDone), qPrintable(answer));
+      if (refusal.isEmpty())
+        QVERIFY2(answer.startsWith(admin::msg::kExitBackupDone), qPrintable(answer));
     } else {
       const admin::AdminOutcome o = admin::DownloadServerBackup(at, set, target, {}, 120000);
       QCOMPARE(o.ok, refusal.isEmpty());
@@ -353,8 +385,7 @@ class TestTenants : public QObject {
     QFETCH(QString, sql);
     const int users = serverUsers();
     const QString file = sql.contains("MUTILDBTABLE") ? "局域网/Mutildb.FDB" : "局域网/总店.FDB";
-    auto conn = db::Connection::attach(
-        asUser(file, "OFFICE", DecodeBase64Text(officePwd_)));
+    auto conn = db::Connection::attach(asUser(file, "OFFICE", DecodeBase64Text(officePwd_)));
     QVERIFY_THROWS_EXCEPTION(db::DbError, conn->executeImmediate(sql));
     QCOMPARE(serverUsers(), users);
     // SYSDBA still has its password; the tables are all there.
