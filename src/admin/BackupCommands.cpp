@@ -38,8 +38,7 @@ void serverBackup(data::Tdm& dm) {
     const data::ServiceEndpoint at =
         data::accountSetServiceEndpoint(dm.connectionMode(), dm.settings(), QString());
     ProgressScope progress(admin::kProgressBackingUp);
-    const QString reply =
-        admin::RequestServerBackup(at.host, at.port, dm.CurDBName(), at.secret);
+    const QString reply = admin::RequestServerBackup(at, dm.CurDBName());
     ShowInfo(reply);
   } catch (const std::exception& e) {
     // A connection error is shown as a plain message with its text.
@@ -129,8 +128,7 @@ void ExitBackup(const RunContext& ctx, const std::function<void(qint64, qint64)>
         const data::ServiceEndpoint at =
             data::accountSetServiceEndpoint(ctx.mode, ctx.settings, ctx.settings.UKEY.trimmed());
         const AdminOutcome o = admin::DownloadServerBackup(
-            at.host, at.port, ctx.curDbName, at.secret,
-            admin::CloudBackupPath(ctx.settings.AutoDir, ctx.curDbName), step);
+            at, ctx.curDbName, admin::CloudBackupPath(ctx.settings.AutoDir, ctx.curDbName), step);
         if (o.ok)
           ShowInfo(o.message);
         else

@@ -111,8 +111,9 @@ bool FbTestServer::writeConfig(QString* error) const {
     *error = QStringLiteral("cannot read %1").arg(source.fileName());
     return false;
   }
-  const QStringList ours{QStringLiteral("RemoteServicePort"), QStringLiteral("RemoteServiceName"),
-                         QStringLiteral("RemoteBindAddress"), QStringLiteral("SecurityDatabase")};
+  QStringList ours{QStringLiteral("RemoteServicePort"), QStringLiteral("RemoteServiceName"),
+                   QStringLiteral("RemoteBindAddress"), QStringLiteral("SecurityDatabase")};
+  for (const auto& [key, value] : extraConfig_) ours << key;
   QByteArray text;
   for (const QByteArray& line : source.readAll().split('\n')) {
     const QString key = QString::fromUtf8(line).section(u'=', 0, 0).trimmed();
@@ -126,6 +127,7 @@ bool FbTestServer::writeConfig(QString* error) const {
               .arg(port_)
               .arg(root_->filePath(QStringLiteral("security3.fdb")))
               .toUtf8();
+  for (const auto& [key, value] : extraConfig_) text += (key + " = " + value + '\n').toUtf8();
   QFile conf(root_->filePath(QStringLiteral("firebird.conf")));
   if (!conf.open(QIODevice::WriteOnly) || conf.write(text) != text.size()) {
     *error = QStringLiteral("cannot write %1").arg(conf.fileName());

@@ -13,13 +13,14 @@
 //   if (!server.start(&why)) QSKIP(qPrintable(why));
 //   auto conn = qm::db::Connection::create(server.params("a.fdb"));
 
-#include "engine/db/Database.h"
-
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <memory>
+
+#include "engine/db/Database.h"
 
 namespace qm::test {
 
@@ -29,6 +30,10 @@ class FbTestServer {
   ~FbTestServer();  // stops the server
   FbTestServer(const FbTestServer&) = delete;
   FbTestServer& operator=(const FbTestServer&) = delete;
+
+  // A firebird.conf setting of this server (before start), for example
+  // ("WireCrypt", "Disabled").
+  void setConfig(const QString& key, const QString& value) { extraConfig_.append({key, value}); }
 
   // Starts the server and waits until it accepts connections. False, with
   // the reason in *whyNot, when this machine cannot run one.
@@ -55,6 +60,7 @@ class FbTestServer {
   bool waitUntilReady(QString* error);
 
   std::unique_ptr<QTemporaryDir> root_;
+  QList<QPair<QString, QString>> extraConfig_;
   QProcess guardian_;
   int port_ = 0;
   QString password_;

@@ -154,7 +154,14 @@ class ClientSession : public QObject {
   }
 
   void proof(const QString& line) {
-    if (!VerifyServiceProof(commandLine_, challenge_, line, options_.fbPassword))
+    // SYSDBA's proof is checked here; a database user's against the
+    // catalogue, off this thread, before the backup reads anything.
+    UserRequest request;
+    request.user = ProofUser(line, &request.proofLine);
+    request.commandLine = commandLine_;
+    request.challengeLine = challenge_;
+    if (request.user.isEmpty() &&
+        !VerifyServiceProof(commandLine_, challenge_, request.proofLine, options_.fbPassword))
       return finish(kServiceAuthRefused);
     const bool download = commandLine_.trimmed().startsWith(QLatin1String("DBK"));
     const QString name = commandLine_.trimmed().mid(3).trimmed();
@@ -172,7 +179,7 @@ class ClientSession : public QObject {
                  : uniqueName(folder + name + u'-' + stamp, QStringLiteral(".fbz"));
     state_ = State::Working;
     idle_.stop();
-    startServerBackup(options_, name, target, download, this,
+    startServerBackup(options_, name, target, download, request, this,
                       [this, download, target](const admin::AdminOutcome& outcome) {
                         if (!outcome.ok) return finish(oneLine(outcome.text()));
                         if (!download)

@@ -12,8 +12,10 @@
 //   anything else → "未知的命令。"
 //
 // "bak" and "DBK" hand out a company's data: they are answered only after
-// the client proved that it holds the server's database password
-// (common/ServiceAuth.h); without a password configured they are refused.
+// the client proved who it is (common/ServiceAuth.h): SYSDBA with the
+// server's password (fbPassword), or a database user of the catalogue
+// (ServerUsers.h) with its own, which is then served only the account sets
+// it may reach; without a password configured they are refused.
 // No command takes a path: an account-set name is checked with
 // IsValidAccountSetName and names a file of the data folder only.
 
@@ -50,9 +52,9 @@ struct ServiceOptions {
   // (only when no server has them open).
   QString fbServer;
   QString fbUser = QStringLiteral("SYSDBA");
-  // The server's database password: opens the account sets through the
-  // server and is the key of the clients' proofs. Empty: "bak" and "DBK"
-  // are refused.
+  // The server's SYSDBA password: opens the catalogue and the account sets
+  // through the server and is the key of SYSDBA's proofs. Empty: "bak" and
+  // "DBK" are refused.
   QString fbPassword;
 };
 

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QTextStream>
+#include <cstdint>
 
 namespace qm::dbservice {
 
@@ -37,11 +38,27 @@ void initCatalogue(AdminContext& ctx, bool hosted);
 
 // Creates account set NAME (a copy of the template, or built anew without
 // one: an empty account set with the seed rows) and
-// its catalogue row with the default password. `tenantKey`: the tenant
-// (ZlCustom.UKEY, Base64 as the clients hold it) owning the account set in a
-// hosted catalogue; the tenant row is added when new.
-void createSet(AdminContext& ctx, const QString& name, const QString& note,
-               const QString& tenantKey);
+// its catalogue row with the default password, and grants it to the
+// database users that may use it (the office users; the tenant's user).
+// `tenant` in a hosted catalogue: the tenant's database user (made by
+// addTenant; made here when `host` is given), or a tenant key of the older
+// form (ZlCustom.UKEY, Base64 as the clients hold it; the tenant row is
+// added when new).
+void createSet(AdminContext& ctx, const QString& name, const QString& note, const QString& tenant,
+               const QString& host = {});
+
+// A tenant of a hosted catalogue with its own database user USER (through
+// the server: `fbServer` must be set): the server user with a fresh
+// password, the tenant row, the grant of the catalogue's view of its own
+// rows. Prints the tenant key (host, password, user) once. Returns the
+// tenant's id.
+std::int64_t addTenant(AdminContext& ctx, const QString& user, const QString& host);
+
+// An office user of the catalogue (network mode): the server user with a
+// fresh password, reading the catalogue, every table of every account set
+// listed (and of those created later). Prints LoginNetName and PWD for the
+// clients' SysSet.ini once.
+void addOfficeUser(AdminContext& ctx, const QString& user);
 
 // Prints the catalogue, one account set a line: name, date, note (and the
 // tenant key in a hosted catalogue), tab-separated.

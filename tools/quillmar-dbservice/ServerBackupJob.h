@@ -15,11 +15,19 @@ namespace qm::dbservice {
 
 struct ServiceOptions;
 
+// A request proved by a database user (not SYSDBA): checked against the
+// catalogue before anything is read (ServerUsers.h checkUserRequest).
+struct UserRequest {
+  QString user;  // empty: proved as SYSDBA, already checked
+  QString commandLine, challengeLine, proofLine;
+};
+
 // Backs account set `name` (checked) up into `target` and calls `done` with
 // the outcome on the thread of `receiver` — unless the receiver is gone by
-// then; a `temporary` target is then removed.
+// then; a `temporary` target is then removed. A user's request that is
+// refused ends with the refusal as the outcome's message.
 void startServerBackup(const ServiceOptions& options, const QString& name, const QString& target,
-                       bool temporary, QObject* receiver,
+                       bool temporary, const UserRequest& request, QObject* receiver,
                        std::function<void(const admin::AdminOutcome&)> done);
 
 }  // namespace qm::dbservice

@@ -4,7 +4,10 @@
 //   quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout 5]
 //                      [--fb HOST/PORT] [--backup DIR]
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]
-//   quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant KEY]
+//   quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT]
+//                      [--tenant USER|KEY [--host HOST]]
+//   quillmar-dbservice --data DIR --fb HOST/PORT add-tenant USER --host HOST
+//   quillmar-dbservice --data DIR --fb HOST/PORT add-office-user USER
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets
 
 #include <QCoreApplication>
@@ -29,17 +32,23 @@ const char* const kUsageText =
     "  quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout SECONDS]\n"
     "      [--fb HOST/PORT] [--backup DIR]\n"
     "      serves the account-set service (\"dir\", \"bak\", \"DBK\") for the data folder DIR;\n"
-    "      \"bak\" and \"DBK\" answer only clients that prove they know $ISC_PASSWORD, the\n"
-    "      server's database password, and read the account set through the Firebird server\n"
-    "      --fb HOST/PORT (default: the embedded engine); backups go to --backup DIR\n"
-    "      (default DIR/Backup)\n"
+    "      \"bak\" and \"DBK\" answer only clients that prove who they are: a database user\n"
+    "      of add-tenant / add-office-user (its own account sets only) or SYSDBA ($ISC_PASSWORD);\n"
+    "      account sets are read through the Firebird server --fb HOST/PORT (default: the\n"
+    "      embedded engine); backups go to --backup DIR (default DIR/Backup)\n"
     "  quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]\n"
     "      creates the catalogue Mutildb.FDB in DIR (--hosted: with the tenant table of the\n"
     "      cloud mode)\n"
-    "  quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT] [--tenant "
-    "KEY]\n"
-    "      creates account set NAME in DIR and its catalogue row (--tenant: the tenant key that\n"
-    "      owns it in a hosted catalogue)\n"
+    "  quillmar-dbservice --data DIR [--fb HOST/PORT] create-set NAME [--note TEXT]\n"
+    "      [--tenant USER|KEY [--host HOST]]\n"
+    "      creates account set NAME in DIR and its catalogue row and grants it to the users that\n"
+    "      may use it (--tenant: the tenant's database user that owns it in a hosted catalogue,\n"
+    "      made now when new and --host is given; or a tenant key of the older form)\n"
+    "  quillmar-dbservice --data DIR --fb HOST/PORT add-tenant USER --host HOST\n"
+    "      a tenant of a hosted catalogue with its own database user; prints its tenant key\n"
+    "  quillmar-dbservice --data DIR --fb HOST/PORT add-office-user USER\n"
+    "      a database user for the office's clients (network mode): every account set of DIR,\n"
+    "      no server administration; prints LoginNetName and PWD\n"
     "  quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets\n"
     "      lists the catalogue\n"
     "\n"
@@ -116,15 +125,22 @@ int administer(const QString& dataDir, const QString& fbServer, const QString& c
       hosted = true;
     }
     qm::dbservice::initCatalogue(ctx, hosted);
-  } else if (command == QLatin1String("create-set")) {
-    QString name, note, tenant;
+  } else if (command == QLatin1String("create-set") || command == QLatin1String("add-tenant") ||
+             command == QLatin1String("add-office-user")) {
+    QString name, note, tenant, host;
     bool haveName = false;
+    const bool set = command == QLatin1String("create-set");
     for (int i = 0; i < args.size(); ++i) {
-      if (args[i] == QLatin1String("--note")) {
+      if (set && args[i] == QLatin1String("--note")) {
         note = takeValue(args, i);
-      } else if (args[i] == QLatin1String("--tenant")) {
+      } else if (set && args[i] == QLatin1String("--tenant")) {
         tenant = takeValue(args, i).trimmed();
         if (tenant.isEmpty()) throw Usage{QStringLiteral("--tenant 的值不能为空")};
+      } else if (command != QLatin1String("add-office-user") &&
+                 args[i] == QLatin1String("--host")) {
+        host = takeValue(args, i).trimmed();
+      } else if (args[i].startsWith(QLatin1String("--"))) {
+        throw Usage{QStringLiteral("未知的参数：%1").arg(args[i])};
       } else if (!haveName) {
         name = args[i];
         haveName = true;
@@ -132,8 +148,18 @@ int administer(const QString& dataDir, const QString& fbServer, const QString& c
         throw Usage{QStringLiteral("多余的参数：%1").arg(args[i])};
       }
     }
+    if (!set) {
+      if (!haveName) throw Usage{QStringLiteral("缺少数据库用户名")};
+      if (command == QLatin1String("add-tenant"))
+        qm::dbservice::addTenant(ctx, name, host);
+      else
+        qm::dbservice::addOfficeUser(ctx, name);
+      return kOk;
+    }
     if (!haveName) throw Usage{QStringLiteral("缺少账套名称")};
-    qm::dbservice::createSet(ctx, name, note, tenant);
+    if (!host.isEmpty() && tenant.isEmpty())
+      throw Usage{QStringLiteral("--host 只和 --tenant 一起使用")};
+    qm::dbservice::createSet(ctx, name, note, tenant, host);
   } else if (command == QLatin1String("list-sets")) {
     if (!args.isEmpty()) throw Usage{QStringLiteral("多余的参数：%1").arg(args.first())};
     qm::dbservice::listSets(ctx);

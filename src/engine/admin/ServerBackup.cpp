@@ -61,13 +61,13 @@ class ServiceSession {
 
   // Sends the command line and answers the service's challenge with the
   // proof. Returns the first line after the proof: the command's answer.
-  QString authenticated(const QString& commandLine, const QString& secret) {
+  QString authenticated(const QString& commandLine, const QString& user, const QString& secret) {
     sendLine(commandLine);
     const QString challenge = readLine();
     // A service that answers at once (an old one, or a refusal) has said
     // all it will say.
     if (ChallengeOf(challenge).isEmpty()) return challenge;
-    sendLine(ServiceProofLine(commandLine, challenge, secret));
+    sendLine(ServiceProofLineOf(commandLine, challenge, user, secret));
     return readLine();
   }
 
@@ -97,15 +97,26 @@ class ServiceSession {
 
 QString RequestServerBackup(const QString& host, int port, const QString& name,
                             const QString& secret, int timeoutMs) {
-  ServiceSession session(host, port, timeoutMs);
-  return session.authenticated(QStringLiteral("bak") + name, secret);
+  return RequestServerBackup({host, port, secret, QStringLiteral("SYSDBA")}, name, timeoutMs);
+}
+
+QString RequestServerBackup(const data::ServiceEndpoint& at, const QString& name, int timeoutMs) {
+  ServiceSession session(at.host, at.port, timeoutMs);
+  return session.authenticated(QStringLiteral("bak") + name, at.user, at.secret);
 }
 
 AdminOutcome DownloadServerBackup(const QString& host, int port, const QString& name,
                                   const QString& secret, const QString& target,
                                   const CompressionProgress& progress, int timeoutMs) {
-  ServiceSession session(host, port, timeoutMs);
-  const QString answer = session.authenticated(QStringLiteral("DBK") + name, secret);
+  return DownloadServerBackup({host, port, secret, QStringLiteral("SYSDBA")}, name, target,
+                              progress, timeoutMs);
+}
+
+AdminOutcome DownloadServerBackup(const data::ServiceEndpoint& at, const QString& name,
+                                  const QString& target, const CompressionProgress& progress,
+                                  int timeoutMs) {
+  ServiceSession session(at.host, at.port, timeoutMs);
+  const QString answer = session.authenticated(QStringLiteral("DBK") + name, at.user, at.secret);
   bool isNumber = false;
   const qint64 total = answer.toLongLong(&isNumber);
   if (!isNumber || total <= 0) return {false, msg::kBackupFailed, answer, {}};

@@ -10,13 +10,16 @@
 //                   min(N - received, kTransferBlockBytes) bytes; the client
 //                   ends with "END"
 //
-// Both are answered only after the client proved that it holds the server's
-// database password (common/ServiceAuth.h). Who may ask (the administrator)
-// is checked by the caller before anything is sent.
+// Both are answered only after the client proved who it is: SYSDBA with the
+// server's password, or a database user with its own (common/ServiceAuth.h);
+// a user is served only the account sets it may reach. Who may ask in the
+// program (the administrator) is checked by the caller before anything is
+// sent.
 
 #include <QString>
 
 #include "engine/admin/Backup.h"
+#include "engine/data/Connect.h"
 
 namespace qm::admin {
 
@@ -27,6 +30,9 @@ constexpr qint64 kTransferBlockBytes = 64 * 1024;
 // network error text.
 QString RequestServerBackup(const QString& host, int port, const QString& name,
                             const QString& secret, int timeoutMs = 600000);
+// The same as the endpoint's user (data::accountSetServiceEndpoint).
+QString RequestServerBackup(const data::ServiceEndpoint& at, const QString& name,
+                            int timeoutMs = 600000);
 
 // Downloads the backup of `name` through "DBK" into `target` (a ".fbz"
 // file, written only when the whole backup arrived and checks as a complete
@@ -36,6 +42,9 @@ QString RequestServerBackup(const QString& host, int port, const QString& name,
 AdminOutcome DownloadServerBackup(const QString& host, int port, const QString& name,
                                   const QString& secret, const QString& target,
                                   const CompressionProgress& progress = {},
+                                  int timeoutMs = 600000);
+AdminOutcome DownloadServerBackup(const data::ServiceEndpoint& at, const QString& name,
+                                  const QString& target, const CompressionProgress& progress = {},
                                   int timeoutMs = 600000);
 
 inline const QString kDownloadDone = QStringLiteral("数据已成功下载至：");

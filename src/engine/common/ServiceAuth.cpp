@@ -49,6 +49,27 @@ QString ServiceProofLine(const QString& commandLine, const QString& challengeLin
          QString::fromLatin1(proofBytes(commandLine, ChallengeOf(challengeLine), secret).toHex());
 }
 
+QString ServiceUserKey(const QString& user, const QString& password) {
+  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
+  mac.addData(QByteArrayLiteral("quillmar-service-user-v1\n"));
+  mac.addData(user.trimmed().toUpper().toUtf8());
+  return QString::fromLatin1(mac.result().toHex());
+}
+
+QString ServiceProofLineOf(const QString& commandLine, const QString& challengeLine,
+                           const QString& user, const QString& password) {
+  const QString name = user.trimmed().toUpper();
+  if (name.isEmpty() || name == QLatin1String("SYSDBA"))
+    return ServiceProofLine(commandLine, challengeLine, password);
+  return ServiceProofLine(commandLine, challengeLine, ServiceUserKey(name, password)) + u' ' + name;
+}
+
+QString ProofUser(const QString& proofLine, QString* proofOnly) {
+  const qsizetype blank = proofLine.indexOf(u' ', kProofPrefix.size());
+  if (proofOnly) *proofOnly = blank < 0 ? proofLine : proofLine.left(blank);
+  return blank < 0 ? QString() : proofLine.mid(blank + 1).trimmed().toUpper();
+}
+
 bool VerifyServiceProof(const QString& commandLine, const QString& challengeLine,
                         const QString& proofLine, const QString& secret) {
   const QString challenge = ChallengeOf(challengeLine);

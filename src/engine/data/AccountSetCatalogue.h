@@ -20,7 +20,24 @@ struct CatalogueListing {
   std::optional<QString> tenantKey;
   // Also the owning tenant's key of each row (a hosted catalogue only).
   bool withTenants = false;
+  // Only the rows the connection's own database user may see, through the
+  // view kOwnAccountSetsView of a hosted catalogue (a tenant user's only
+  // grant there).
+  bool ownRowsOnly = false;
 };
+
+// The objects of a server's catalogue for its database users
+// (quillmar-dbservice add-tenant / add-office-user):
+//  - kDatabaseUsersTable: one row per user the tool made: USERNAME (upper
+//    case), SERVICEKEY (the key its proofs to the account-set service are
+//    checked with, derived from its password: common/ServiceAuth.h) and
+//    TENANTID (ZLCUSTOM.iID of its tenant; null for an office user, who may
+//    use every account set of the catalogue). No user is granted on it.
+//  - kOwnAccountSetsView (hosted catalogues): the catalogue rows of the
+//    tenant whose user is CURRENT_USER; the only object a tenant user may
+//    read in the catalogue.
+inline const QString kDatabaseUsersTable = QStringLiteral("QMDBUSERS");
+inline const QString kOwnAccountSetsView = QStringLiteral("MYDBTABLE");
 
 struct CatalogueEntry {
   AccountSetRow row;

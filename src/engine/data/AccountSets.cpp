@@ -60,6 +60,14 @@ std::vector<AccountSetRow> listAccountSets(db::Connection& catalogue) {
 std::vector<CatalogueEntry> readCatalogue(db::Connection& catalogue,
                                           const CatalogueListing& listing) {
   return db::inTransaction(catalogue, [&](db::Transaction& tx) {
+    std::vector<CatalogueEntry> rows;
+    if (listing.ownRowsOnly) {
+      db::Statement st = tx.prepare(QStringLiteral("SELECT ID, DBNAME, DBDATE, DBNOTE FROM ") +
+                                    kOwnAccountSetsView + QStringLiteral(" ORDER BY ID"));
+      st.execute();
+      while (st.next()) rows.push_back({{st.integer(0), st.text(1), st.date(2), st.text(3)}, {}});
+      return rows;
+    }
     const bool tenants = listing.withTenants || listing.tenantKey;
     QString sql = QStringLiteral("SELECT a.ID, a.DBNAME, a.DBDATE, a.DBNOTE");
     if (listing.tenantKey)
@@ -74,7 +82,6 @@ std::vector<CatalogueEntry> readCatalogue(db::Connection& catalogue,
     db::Statement st = tx.prepare(sql);
     if (listing.tenantKey) st.bind(QStringLiteral("tenant"), *listing.tenantKey);
     st.execute();
-    std::vector<CatalogueEntry> rows;
     while (st.next())
       rows.push_back(
           {{st.integer(0), st.text(1), st.date(2), st.text(3)}, tenants ? st.text(4) : QString()});

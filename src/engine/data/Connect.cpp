@@ -50,6 +50,9 @@ QString orDefault(const QString& value, const QString& fallback) {
 // How a server is reached: address, Firebird port, user and password.
 struct ServerLogin {
   QString host, port, user, password;
+  bool encrypted = false;  // wire encryption required (cloud)
+
+  bool isSysdba() const { return user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0; }
 
   QString database(const QString& path) const { return host + u'/' + port + u':' + path; }
 };
@@ -73,7 +76,7 @@ ServerLogin cloudLogin(const QString& tenantKey) {
   const TenantKey key = decodeTenantKey(tenantKey);
   if (!key.valid)
     throw ConnectError(kRemoteFailed + QStringLiteral("云端服务器密匙无效，请重新配置密匙。"));
-  return {key.host(), cloudFirebirdPort(), QStringLiteral("SYSDBA"), key.password()};
+  return {key.host(), cloudFirebirdPort(), key.user(), key.password(), true};
 }
 
 QString textOf(const std::exception& e) { return db::errorText(e); }
@@ -99,7 +102,48 @@ std::unique_ptr<db::Connection> attachServer(const ServerLogin& login, const QSt
   p.database = login.database(path);
   p.user = login.user;
   p.password = login.password;
-  return attach(p, lockTimeout, kRemoteFailed);
+  std::unique_ptr<db::Connection> conn = attach(p, lockTimeout, kRemoteFailed);
+  if (login.encrypted) {
+    // Over the internet nothing goes in the clear: a server that does not
+    // encrypt the connection (WireCrypt = Disabled on its side) is left
+    // before anything is read. Srp's login itself gives no password away.
+    QString encrypted;
+    try {
+      db::Transaction tx(*conn);
+      encrypted = db::valueToText(tx.scalar(
+          QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') FROM RDB$DATABASE")));
+    } catch (const std::exception& e) {
+      throw ConnectError(kRemoteFailed + textOf(e));
+    }
+    if (encrypted != QLatin1String("TRUE"))
+      throw ConnectError(
+          kRemoteFailed +
+          QStringLiteral("服务器没有加密这个连接（Firebird 的 WireCrypt），拒绝连接。"));
+  }
+  return conn;
+}
+
+// Firebird lets every user of the server attach to any database; what a
+// user may read is decided by the grants inside it. A user that was given
+// no rights on the account set is told so at once, before any window reads.
+// (SYSDBA has every right.)
+constexpr std::intptr_t kNoPrivilege = 335544352;  // isc_no_priv
+
+std::unique_ptr<db::Connection> attachAccountSet(const ServerLogin& login, const QString& path,
+                                                 const QString& name, int lockTimeout) {
+  std::unique_ptr<db::Connection> conn = attachServer(login, path, lockTimeout);
+  if (login.isSysdba()) return conn;
+  try {
+    db::Transaction tx(*conn);
+    tx.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO WHERE 1 = 0"));
+  } catch (const db::DbError& e) {
+    if (e.hasGdsCode(kNoPrivilege))
+      throw ConnectError(
+          kRemoteFailed +
+          QStringLiteral("数据库用户 %1 没有使用账套“%2”的权限。").arg(login.user, name.trimmed()));
+    throw ConnectError(kRemoteFailed + e.text());
+  }
+  return conn;
 }
 
 // ServerDataDir from the account-set service of `host`. Throws ConnectError
@@ -233,7 +277,7 @@ ServiceEndpoint accountSetServiceEndpoint(ConnectionMode mode, const Settings& s
                                           const QString& tenantKey) {
   const ServerLogin login =
       mode == ConnectionMode::Cloud ? cloudLogin(tenantKey) : networkLogin(settings);
-  return {login.host.trimmed(), accountSetServicePort(), login.password};
+  return {login.host.trimmed(), accountSetServicePort(), login.password, login.user.trimmed()};
 }
 
 CatalogueSession connectCatalogue(const QString& appDir, const Settings& settings,
@@ -274,7 +318,12 @@ std::vector<AccountSetRow> listCatalogue(CatalogueSession& session) {
   if (!session.conn) throw ConnectError(kListFailed);
   try {
     CatalogueListing listing;
-    if (session.mode == ConnectionMode::Cloud) listing.tenantKey = session.tenantKey;
+    if (session.mode == ConnectionMode::Cloud) {
+      if (decodeTenantKey(session.tenantKey).namesUser())
+        listing.ownRowsOnly = true;
+      else
+        listing.tenantKey = session.tenantKey;
+    }
     std::vector<AccountSetRow> rows;
     for (CatalogueEntry& e : readCatalogue(*session.conn, listing))
       rows.push_back(std::move(e.row));
@@ -310,8 +359,8 @@ std::unique_ptr<db::Connection> ConnToNetFireBird(const Settings& settings,
                                                   const QString& curDbName,
                                                   const ProgressText& progress) {
   report(progress, kConnectingAccountSet);
-  return attachServer(networkLogin(settings), serverAccountSetPath(serverDataDir, curDbName),
-                      lockTimeoutSeconds(settings));
+  return attachAccountSet(networkLogin(settings), serverAccountSetPath(serverDataDir, curDbName),
+                          curDbName, lockTimeoutSeconds(settings));
 }
 
 std::unique_ptr<db::Connection> ConnToYunFireBird(const QString& tenantKey,
@@ -329,8 +378,8 @@ std::unique_ptr<db::Connection> ConnToYunFireBird(const Settings& settings,
                                                   const QString& curDbName,
                                                   const ProgressText& progress) {
   report(progress, kConnectingAccountSet);
-  return attachServer(cloudLogin(tenantKey), serverAccountSetPath(serverDataDir, curDbName),
-                      lockTimeoutSeconds(settings));
+  return attachAccountSet(cloudLogin(tenantKey), serverAccountSetPath(serverDataDir, curDbName),
+                          curDbName, lockTimeoutSeconds(settings));
 }
 
 std::unique_ptr<db::Connection> ConnToMutil(ConnectionMode mode, const Settings& settings,

@@ -64,7 +64,11 @@ int lockTimeoutSeconds(const Settings& settings);
 
 // The tenant key of the cloud mode: Base64 text of UTF-8 text whose
 // blank-separated fields hold, at index 3, the hosted server's name or
-// address and, at index 4, the SYSDBA password there.
+// address, at index 4 the password of the key's database user and, at index
+// 5, that user's name (the tenant's own Firebird user, made by
+// quillmar-dbservice add-tenant). A key of the older form has no field 5:
+// its user is SYSDBA and field 4 is SYSDBA's password (a server set up
+// without tenant users).
 // Blanks are any white space (space, tab, line break, the ideographic space
 // U+3000); a run of them is one separator and blanks before the first or
 // after the last field are ignored, so no field is ever empty. Line breaks
@@ -75,6 +79,9 @@ struct TenantKey {
   QStringList fields;
   QString host() const { return fields.value(3); }
   QString password() const { return fields.value(4); }
+  // The database user: field 5, or SYSDBA for a key of the older form.
+  bool namesUser() const { return fields.size() > 5; }
+  QString user() const { return namesUser() ? fields.value(5) : QStringLiteral("SYSDBA"); }
 };
 TenantKey decodeTenantKey(const QString& ukeyBase64);
 
@@ -84,14 +91,17 @@ TenantKey decodeTenantKey(const QString& ukeyBase64);
 QString askAccountSetService(const QString& host, int port, const QString& commandLine,
                              int timeoutMs = 10000);
 
-// Where the account-set service of the mode's server listens, and the
-// server's database password that proves a client may ask for backups
-// (network: ServerIP and the PWD setting; cloud: the tenant key's host and
-// password). Throws ConnectError for a cloud key that does not decode.
+// Where the account-set service of the mode's server listens, and who asks
+// it for backups: the database user and password (network: ServerIP,
+// LoginNetName and PWD; cloud: the tenant key's host, user and password).
+// The service checks the proof of that user (common/ServiceAuth.h) and serves
+// only the account sets the user may reach. Throws ConnectError for a cloud
+// key that does not decode.
 struct ServiceEndpoint {
   QString host;
   int port = kAccountSetServicePort;
-  QString secret;
+  QString secret;  // the user's database password
+  QString user = QStringLiteral("SYSDBA");
 };
 ServiceEndpoint accountSetServiceEndpoint(ConnectionMode mode, const Settings& settings,
                                           const QString& tenantKey);
@@ -111,16 +121,22 @@ struct CatalogueSession {
 CatalogueSession connectCatalogue(const QString& appDir, const Settings& settings,
                                   ConnectionMode mode, const ProgressText& progress = {});
 
-// The account sets of the catalogue; in cloud mode only those of the tenant
-// whose UKEY equals the session's key (the key travels as a parameter).
+// The account sets of the catalogue; in cloud mode only the tenant's own:
+// with a key that names a tenant user, the rows the server's view of the
+// catalogue gives that user (the server filters them by CURRENT_USER; the
+// user may read nothing else); with a key of the older form, the rows whose
+// tenant UKEY equals the session's key (the key travels as a parameter).
 // Throws ConnectError "读取账套管理文件失败。" + the database error text.
 std::vector<AccountSetRow> listCatalogue(CatalogueSession& session);
 
 // The data module's connections to the chosen account set. Each throws
-// ConnectError with its fixed prefix. Every connection made here carries the
-// lock timeout of lockTimeoutSeconds() as its default transaction option.
-// Without the run's settings, ConnToLocalFireBird reads LockTimeout from
-// AppDir's SysSet.ini (read only) and ConnToYunFireBird uses the default.
+// ConnectError with its fixed prefix. A server's database user (not SYSDBA)
+// that was not given the account set is refused at once with a clear
+// message, before anything is read. Cloud connections require Firebird's
+// wire encryption: one the server does not encrypt is closed at once. Every connection made here
+// carries the lock timeout of lockTimeoutSeconds() as its default transaction option. Without the
+// run's settings, ConnToLocalFireBird reads LockTimeout from AppDir's SysSet.ini (read only) and
+// ConnToYunFireBird uses the default.
 std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir, const QString& curDbName,
                                                     const ProgressText& progress = {});
 std::unique_ptr<db::Connection> ConnToLocalFireBird(const QString& appDir, const Settings& settings,
