@@ -190,6 +190,7 @@ void registerBuiltins() {
   registerOperatorCommands();
   registerReportCommands();
   registerPrintCommands();
+  registerDemoCommands();
 }
 
 }  // namespace

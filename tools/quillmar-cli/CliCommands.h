@@ -63,5 +63,7 @@ void registerOperatorCommands();
 void registerReportCommands();
 // The print commands (print, print-templates), CliPrintCommands.cpp.
 void registerPrintCommands();
+// The demo account set (demo), CliDemoCommands.cpp.
+void registerDemoCommands();
 
 }  // namespace qm::cli
