@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 APPDIR ?= $(CURDIR)/run
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test bench clean
+.PHONY: all setup build run test bench install package clean
 
 all: build
 
@@ -39,6 +39,16 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Installs the programs, the guide, the menu entry, the icons, the AppStream
+# file and the systemd unit under PREFIX (DESTDIR is honoured for staging).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# A Debian package of the same files under /usr, in $(BUILD_DIR).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -42,7 +42,14 @@ QString findHelpIndex(const QStringList& startDirs, int levels) {
 
 QString helpIndexPath() {
   QStringList starts;
-  if (QCoreApplication::instance()) starts << QCoreApplication::applicationDirPath();
+  if (QCoreApplication::instance()) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    // Installed: bin/quillmar with share/quillmar/docs/help beside bin.
+    const QString installed =
+        detail::findHelpIndex({QDir(bin).filePath(QStringLiteral("../share/quillmar"))}, 0);
+    if (!installed.isEmpty()) return QDir::cleanPath(installed);
+    starts << bin;
+  }
   const QString found = detail::findHelpIndex(starts);
   if (!found.isEmpty()) return found;
   return detail::findHelpIndex({sourceRoot()}, 0);

@@ -2,7 +2,8 @@
 // The operating guide shipped with the program (docs/help/index.html),
 // opened in the web browser by "操作说明".
 //
-// Where it is found: docs/help/ beside the program file or beside one of
+// Where it is found: share/quillmar/docs/help/ beside the program's bin
+// folder (an installed program), docs/help/ beside the program file or beside one of
 // the folders above it (an installed program keeps docs/ beside itself; a
 // build folder inside the source tree finds the tree's docs/), and at last
 // the source tree this program was built from.

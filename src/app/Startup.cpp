@@ -10,6 +10,7 @@
 #include "ui/ErrorText.h"
 #include "app/AccountSetMessages.h"
 #include "app/Application.h"
+#include "app/HelpFile.h"
 #include "app/LoginFlow.h"
 #include "app/MainContext.h"
 #include "app/MainWindow.h"
@@ -21,6 +22,7 @@
 #include "engine/data/DatabaseFiles.h"
 #include "engine/db/Database.h"
 #include "engine/db/Environment.h"
+#include "engine/demo/DemoAccountSet.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -60,6 +62,12 @@ bool SingleInstanceLock::tryLock() {
 
 void SingleInstanceLock::unlock() {
   if (lock_) lock_->unlock();
+}
+
+int firstRunDemoMonths() {
+  bool ok = false;
+  const int months = qEnvironmentVariableIntValue("QUILLMAR_DEMO_MONTHS", &ok);
+  return ok && months >= 0 && months <= demo::kMaxDemoMonths ? months : kDemoMonths;
 }
 
 bool isSmallScreen(const QSize& s) { return s.width() < 1024 || s.height() < 768; }
@@ -114,9 +122,28 @@ std::optional<StartContext> prepareRun(const QString& appDirOption) {
       if (progress) progress->setText(QStringLiteral("正在建立演示账套，请稍后..."));
       const data::AccountSetResult r = data::createAccountSet(
           ctx.appDir, kDemoAccountSetName, kDemoAccountSetNote, ctx.settings.DefaultDBPassword);
-      progress.reset();
       // Without the demo the chooser still opens; the operator can make one.
-      if (!r.ok) showAccountSetResult(r);
+      if (!r.ok) {
+        progress.reset();
+        showAccountSetResult(r);
+      } else if (const int months = firstRunDemoMonths(); months > 0) {
+        demo::DemoOptions o;
+        o.months = months;
+        o.formats = NumberFormats::fromSettings(ctx.settings);
+        o.progress = [&](const QString& text, int percent) {
+          progress->setText(QStringLiteral("%1 %2%").arg(text).arg(percent));
+        };
+        try {
+          demo::fillDemoAccountSetFile(paths.accountSetPath(kDemoAccountSetName), o);
+        } catch (const demo::DemoRefused& e) {
+          progress.reset();
+          ShowWarning(QStringLiteral("演示数据没有生成：") + e.message());
+        } catch (const std::exception& e) {
+          progress.reset();
+          ShowWarning(errorText(e, QStringLiteral("演示数据没有全部生成：")));
+        }
+      }
+      progress.reset();
     }
   }
   return ctx;
@@ -168,10 +195,33 @@ int runAfterChoice(QApplication& app, const StartContext& ctx, const AccountSetC
   return status;
 }
 
+int checkInstall(const QString& appDirOption) {
+  const std::optional<StartContext> ctx = prepareRun(appDirOption);
+  if (!ctx) return 1;
+  std::unique_ptr<TfrmSelectDB> chooser =
+      TfrmSelectDB::open(ctx->appDir, ctx->settings, ModeServices::program());
+  const QString help = helpIndexPath();
+  std::printf("chooser: %s\nhelp: %s\n", chooser ? chooser->windowTitle().toUtf8().constData() : "",
+              help.toUtf8().constData());
+  std::fflush(stdout);
+  return chooser && !help.isEmpty() ? 0 : 1;
+}
+
 int runProgram(QApplication& app, const QStringList& arguments) {
   // Fonts and Qt's Chinese texts first, so that even the refusal of a second
   // copy reads well.
   setupApplication(app);
+
+  QCommandLineParser parser;
+  const QCommandLineOption appDirOption(
+      QStringLiteral("appdir"), QStringLiteral("the program folder"), QStringLiteral("DIR"));
+  parser.addOption(appDirOption);
+  // Starts as far as the account-set chooser, prints its title and the path
+  // of the operating guide, and ends: the check of an installed copy.
+  const QCommandLineOption checkOption(QStringLiteral("check-install"));
+  parser.addOption(checkOption);
+  parser.parse(arguments);  // unknown arguments are no reason to refuse to start
+  if (parser.isSet(checkOption)) return checkInstall(parser.value(appDirOption));
 
   SingleInstanceLock instance;
   if (!instance.error().isEmpty()) {
@@ -187,12 +237,6 @@ int runProgram(QApplication& app, const QStringList& arguments) {
   }
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) warnIfSmallScreen(screen->size());
-
-  QCommandLineParser parser;
-  const QCommandLineOption appDirOption(
-      QStringLiteral("appdir"), QStringLiteral("the program folder"), QStringLiteral("DIR"));
-  parser.addOption(appDirOption);
-  parser.parse(arguments);  // unknown arguments are no reason to refuse to start
 
   const std::optional<StartContext> ctx = prepareRun(parser.value(appDirOption));
   if (!ctx) return 1;

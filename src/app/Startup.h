@@ -31,6 +31,11 @@ class TfrmSelectDB;
 inline constexpr const char* kSingleInstanceName = "TrovexApp";
 inline const QString kDemoAccountSetName = QStringLiteral("演示账套");
 inline const QString kDemoAccountSetNote = QStringLiteral("演示用账套，可随意练习");
+// Months of business the first run puts into "演示账套". The environment
+// variable QUILLMAR_DEMO_MONTHS (a whole number, 0 = an empty account set)
+// overrides it: the test fixtures start with an empty one.
+inline constexpr int kDemoMonths = 6;
+int firstRunDemoMonths();
 
 // One running copy per machine and user: a lock file named after `name` in
 // `dir` (the user's run-time folder, userRuntimeDir(), when empty; never the
@@ -71,7 +76,8 @@ struct StartContext {
 // environment, the settings (SysSet.ini, written with the first-run values
 // when missing) and the folder's files. At the first run (no catalogue
 // yet) the catalogue and the template are made and the demo account set
-// "演示账套" is registered. nullopt, after an error message, when the
+// "演示账套" is registered and filled with firstRunDemoMonths() of business
+// (engine/demo), with the progress window. nullopt, after an error message, when the
 // folder cannot be used.
 std::optional<StartContext> prepareRun(const QString& appDirOption);
 
@@ -95,6 +101,11 @@ std::optional<AccountSetConnections> connectChosenAccountSet(const StartContext&
 // operator chose "重启软件".
 int runAfterChoice(QApplication& app, const StartContext& ctx, const AccountSetChoice& choice,
                    const ModeServices& services, bool* restart = nullptr);
+
+// "--check-install": the program folder and the chooser as a start makes
+// them, then "chooser: <title>" and "help: <path of the guide>" on standard
+// output; 0 when both were found. Needs no lock: nothing is kept open.
+int checkInstall(const QString& appDirOption);
 
 // The whole chain; the exit code of the process.
 int runProgram(QApplication& app, const QStringList& arguments);

@@ -13,6 +13,7 @@
 #include "engine/common/PrivateDir.h"
 #include "engine/data/AccountSets.h"
 #include "engine/data/Connect.h"
+#include "engine/db/Database.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;
@@ -199,6 +200,12 @@ class TestStartup : public QObject {
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].name, QString("演示账套"));
     QVERIFY(rows[0].note.contains("演示"));
+    {
+      // The fixtures ask for an empty demo: starting the program stays quick.
+      auto conn = db::Connection::attach({AppPaths(first->appDir).accountSetPath("演示账套")});
+      db::Transaction tx(*conn);
+      QCOMPARE(db::valueToText(tx.scalar("SELECT COUNT(*) FROM ZLSPINFO")), QString("0"));
+    }
 
     rec.clear();
     QVERIFY(prepareRun(tmp.path()));
@@ -209,6 +216,28 @@ class TestStartup : public QObject {
     QVERIFY(prepareRun(tmp.path()));
     QCOMPARE(catalogue(tmp.path()).size(), size_t(0));
     QVERIFY(rec.messages().empty());
+  }
+
+  // Outside the tests the first run fills "演示账套" with months of business
+  // (QUILLMAR_DEMO_MONTHS chooses how many; the fixtures set 0), with the
+  // progress window.
+  void firstRunFillsTheDemo() {
+    const QByteArray before = qgetenv("QUILLMAR_DEMO_MONTHS");
+    qputenv("QUILLMAR_DEMO_MONTHS", "1");
+    QTemporaryDir tmp;
+    const std::optional<StartContext> ctx = prepareRun(tmp.path());
+    qputenv("QUILLMAR_DEMO_MONTHS", before);
+    QVERIFY(ctx);
+    QVERIFY2(rec.messages().empty(), qPrintable(rec.messageTexts().join('\n')));
+    QVERIFY(rec.progressTexts().filter("演示单据").size() >= 1);
+    auto conn = db::Connection::attach({AppPaths(ctx->appDir).accountSetPath("演示账套")});
+    db::Transaction tx(*conn);
+    QCOMPARE(db::valueToText(tx.scalar("SELECT COUNT(*) FROM ZLSPINFO")), QString("300"));
+    QVERIFY(db::valueToText(tx.scalar("SELECT COUNT(*) FROM BUSBILL WHERE ISSH")).toInt() > 50);
+    QCOMPARE(db::valueToText(tx.scalar("SELECT MAX(DDATE) FROM BUSBILL")),
+             QDate::currentDate().toString("yyyy-MM-dd"));
+    // The file is left with its writes forced, as every account set.
+    QCOMPARE(db::valueToText(tx.scalar("SELECT MON$FORCED_WRITES FROM MON$DATABASE")), QString("1"));
   }
 
   // A network or cloud program folder gets its folders and settings but no

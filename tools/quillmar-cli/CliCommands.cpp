@@ -191,6 +191,7 @@ void registerBuiltins() {
   registerReportCommands();
   registerPrintCommands();
   registerImportCommands();
+  registerDemoCommands();
 }
 
 }  // namespace

@@ -65,5 +65,7 @@ void registerReportCommands();
 void registerPrintCommands();
 // The import command (import), CliImportCommands.cpp.
 void registerImportCommands();
+// The demo account set (demo), CliDemoCommands.cpp.
+void registerDemoCommands();
 
 }  // namespace qm::cli

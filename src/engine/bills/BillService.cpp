@@ -93,6 +93,16 @@ std::optional<bool> IsBillAudited(db::Transaction& tx, BillKind kind, const QStr
   return auditState(tx, kind, billCode);
 }
 
+QDate codeDayOf(const BillContext& ctx) {
+  return ctx.enteredAt.isValid() ? ctx.enteredAt.date() : QDate::currentDate();
+}
+
+QString stampOf(const BillContext& ctx) {
+  return ctx.enteredAt.isValid()
+             ? ctx.enteredAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+             : nowStamp();
+}
+
 QString SaveNewBill(db::Transaction& tx, Bill& bill, const BillContext& ctx) {
   BillHeader& h = bill.header;
   const BillKindInfo& info = billKindInfo(h.kind);
@@ -100,8 +110,9 @@ QString SaveNewBill(db::Transaction& tx, Bill& bill, const BillContext& ctx) {
   numberLines(bill);
   verifyAndTotal(bill, ctx.formats);
   h.billCode = data::GetBillCode(tx, QString::fromLatin1(info.headerTable),
-                                 QStringLiteral("BILLCODE"), QString::fromLatin1(info.prefix));
-  const QString now = nowStamp();
+                                 QStringLiteral("BILLCODE"), QString::fromLatin1(info.prefix),
+                                 codeDayOf(ctx));
+  const QString now = stampOf(ctx);
   const ColumnValues cols = headerValuesForInsert(h, ctx.operatorName, now);
   auto st = tx.prepare(insertSql(info.headerTable, cols));
   for (size_t i = 0; i < cols.size(); ++i) st.bind(static_cast<int>(i), cols[i].second);
@@ -125,7 +136,7 @@ std::vector<int> SaveEditedBill(db::Transaction& tx, Bill& bill, const BillConte
   if (!h.dDate.isValid()) h.dDate = QDate::currentDate();
   numberLines(bill);
   verifyAndTotal(bill, ctx.formats);
-  const QString now = nowStamp();
+  const QString now = stampOf(ctx);
   const ColumnValues cols = headerValuesForEdit(h, ctx.operatorName, now);
   QStringList sets;
   for (const auto& c : cols) sets << QString::fromLatin1(c.first) + QStringLiteral(" = ?");

@@ -11,6 +11,7 @@
 // db::DbError (nothing written either: the unit rolls back). The window
 // shows "提示：" + the text.
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -38,7 +39,16 @@ class BillRefused : public std::runtime_error {
 struct BillContext {
   QString operatorName;   // CurUserName: OPERMAN on save, SHMAN on audit
   NumberFormats formats;  // for the totals written on save
+  // The moment a save counts as made: the day of a new bill code and the
+  // INPUTDATE/LASTDATE stamps. Invalid (the windows, the command line): now.
+  // A history entered afterwards day by day (the demo account set) sets it
+  // to each bill's own day.
+  QDateTime enteredAt;
 };
+
+// The day of a new bill code and the stamp text of a save under `ctx`.
+QDate codeDayOf(const BillContext& ctx);
+QString stampOf(const BillContext& ctx);
 
 // The context of the handle's operator and formats.
 BillContext billContextOf(const data::AccountSetHandle& set);

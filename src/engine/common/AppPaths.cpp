@@ -41,7 +41,11 @@ QString resolveAppDir(const QString& appDirOption, const QString& environment,
   if (!environment.isEmpty()) return prepare(environment, error);
   if (!executableDir.isEmpty()) {
     const QFileInfo exe(executableDir);
-    if (exe.isDir() && exe.isWritable()) return prepare(executableDir, error);
+    // An installed program (share/quillmar beside its bin folder) keeps its
+    // data in the user's folder, even in a prefix the user may write.
+    const bool installed = QFileInfo(QDir(executableDir).filePath(QStringLiteral("../share/quillmar")))
+                               .isDir();
+    if (exe.isDir() && exe.isWritable() && !installed) return prepare(executableDir, error);
   }
   return prepare(withSlash(dataLocation) + QStringLiteral("quillmar"), error);
 }

@@ -7,7 +7,8 @@ namespace qm {
 
 // AppDir, always ending in "/", created when missing. The first that applies:
 // the --appdir option given by the caller, the QUILLMAR_HOME environment
-// variable, the executable's folder when writable, and otherwise
+// variable, the executable's folder when writable and not an installed copy
+// (share/quillmar beside its folder), and otherwise
 // $XDG_DATA_HOME/quillmar (the generic data location). Empty, with `error`
 // set, when the chosen folder cannot be created.
 QString resolveAppDir(const QString& appDirOption, QString* error = nullptr);

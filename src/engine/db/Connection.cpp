@@ -124,6 +124,7 @@ Firebird::IAttachment* open(const ConnectParams& p, bool create, fb::Status& st)
   // Only this process's choice of provider: a 3.0 server opens the file with
   // its own providers whatever the client asked for.
   dpb->insertString(st.get(), isc_dpb_config, remote ? "Providers=Remote" : "Providers=Engine12");
+  if (p.forcedWrites) dpb->insertInt(st.get(), isc_dpb_force_write, *p.forcedWrites ? 1 : 0);
   if (create) {
     dpb->insertInt(st.get(), isc_dpb_sql_dialect, SQL_DIALECT_V6);
     dpb->insertString(st.get(), isc_dpb_set_db_charset, "UTF8");

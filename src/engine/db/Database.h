@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <QStringList>
 
 #include <cstdint>
@@ -88,6 +89,10 @@ struct ConnectParams {
   QString charset = QStringLiteral("UTF8");
   // Page size for Connection::create.
   int pageSize = 8192;
+  // When set, the attachment switches the database's forced writes
+  // (synchronous page writes) on or off, and the file keeps it. A bulk fill
+  // of a fresh account set runs without and switches it on again after.
+  std::optional<bool> forcedWrites;
 
   bool isRemote() const;
 };

@@ -121,8 +121,8 @@ QString SaveNewMoneyBill(db::Transaction& tx, MoneyBill& bill, const bills::Bill
   const MoneyBillKindInfo& info = moneyBillKindInfo(h.kind);
   prepareAmounts(bill, ctx.formats);
   h.billCode = data::GetBillCode(tx, QStringLiteral("SKFKBILL"), QStringLiteral("BILLCODE"),
-                                 QString::fromLatin1(info.prefix));
-  const QString now = bills::detail::nowStamp();
+                                 QString::fromLatin1(info.prefix), bills::codeDayOf(ctx));
+  const QString now = bills::stampOf(ctx);
   ColumnValues cols{{"BILLCODE", h.billCode}};
   for (auto& c : headerValues(h, ctx.operatorName, now)) cols.push_back(c);
   cols.push_back({"INPUTDATE", now});
@@ -147,7 +147,7 @@ void SaveEditedMoneyBill(db::Transaction& tx, MoneyBill& bill, const bills::Bill
   MoneyBillHeader& h = bill.header;
   h.billCode = t(h.billCode);
   prepareAmounts(bill, ctx.formats);
-  const QString now = bills::detail::nowStamp();
+  const QString now = bills::stampOf(ctx);
   const ColumnValues cols = headerValues(h, ctx.operatorName, now);
   QStringList sets;
   std::vector<db::Value> params;

@@ -211,9 +211,10 @@ QString SaveNewMoneyDoc(db::Transaction& tx, MoneyDoc& d, const bills::BillConte
   const MoneyDocKindInfo& info = moneyDocKindInfo(d.kind);
   if (!d.dDate.isValid()) d.dDate = QDate::currentDate();
   if (blank(d.billCode))
-    d.billCode = data::GetBillCode(tx, L(info.table), QStringLiteral("BILLCODE"), L(info.prefix));
+    d.billCode = data::GetBillCode(tx, L(info.table), QStringLiteral("BILLCODE"), L(info.prefix),
+                                   bills::codeDayOf(ctx));
   d.billCode = t(d.billCode);
-  const QString now = bills::detail::nowStamp();
+  const QString now = bills::stampOf(ctx);
   ColumnValues cols{{"BILLCODE", d.billCode}};
   for (auto& c : commonValues(d, info, ctx.operatorName, now)) cols.push_back(c);
   cols.push_back({"INPUTDATE", now});
@@ -283,7 +284,7 @@ void SaveEditedMoneyDoc(db::Transaction& tx, MoneyDoc& d, const bills::BillConte
               {d.billCode});
     if (isOpeningRowSettled(tx, d.billCode)) throw BillRefused(x.editRefused);
   }
-  const QString now = bills::detail::nowStamp();
+  const QString now = bills::stampOf(ctx);
   QStringList sets;
   std::vector<db::Value> params;
   for (const auto& c : commonValues(d, info, ctx.operatorName, now)) {

@@ -42,6 +42,11 @@ void TestAppPaths::precedence_data() {
                                         << ""
                                         << ""
                                         << "data/quillmar/";
+  // An installed copy (share/quillmar beside bin) keeps data in the user's folder.
+  QTest::newRow("installed executable folder") << ""
+                                               << ""
+                                               << "inst/bin"
+                                               << "data/quillmar/";
   QTest::newRow("created with its parents") << "a/b/c"
                                             << ""
                                             << "exe"
@@ -55,6 +60,8 @@ void TestAppPaths::precedence() {
   QFETCH(QString, expected);
   const QString base = tmp_.path() + u'/' + QString::fromLatin1(QTest::currentDataTag()) + u'/';
   QVERIFY(QDir().mkpath(base + QStringLiteral("exe")));
+  QVERIFY(QDir().mkpath(base + QStringLiteral("inst/bin")));
+  QVERIFY(QDir().mkpath(base + QStringLiteral("inst/share/quillmar")));
   auto at = [&](const QString& name) { return name.isEmpty() ? name : base + name; };
   QString error;
   const QString dir = qm::detail::resolveAppDir(at(option), at(environment), at(executable),
