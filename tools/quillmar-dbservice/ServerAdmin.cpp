@@ -260,24 +260,29 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
     throw AdminError{
         QStringLiteral("这个账套列表没有租户表（用 init-catalogue --hosted 建立），"
                        "不能使用 --tenant。")};
-  const bool oldFormKey = !tenant.isEmpty() && data::decodeTenantKey(tenant).valid;
+  // --tenant names a tenant's database user when one of that name exists
+  // (or is made now, with --host); any other text is a tenant key of the
+  // older form, as before there were users.
+  bool userTenant = false;
   std::optional<std::int64_t> tenantId;
   QStringList users;
   try {
-    if (!tenant.isEmpty() && !oldFormKey) {
+    if (!tenant.isEmpty()) {
       QString why;
       const QString user = checkedUserName(tenant, &why);
-      if (user.isEmpty()) throw AdminError{why};
       bool exists = false;
-      db::inTransaction(*catalogue,
-                        [&](db::Transaction& tx) { tenantId = tenantOfUser(tx, user, &exists); });
+      if (!user.isEmpty())
+        db::inTransaction(*catalogue,
+                          [&](db::Transaction& tx) { tenantId = tenantOfUser(tx, user, &exists); });
       if (exists && !tenantId)
         throw AdminError{QStringLiteral("%1 是办公室用户，不是租户。").arg(user)};
-      if (!exists && host.trimmed().isEmpty())
-        throw AdminError{QStringLiteral("租户 %1 不存在：先运行 add-tenant %1 --host 主机，"
-                                        "或在这里加 --host 主机。")
-                             .arg(user)};
-      if (!exists) tenantId = addTenantTo(ctx, *catalogue, user, host);
+      if (exists) {
+        userTenant = true;
+      } else if (!host.trimmed().isEmpty()) {
+        if (user.isEmpty()) throw AdminError{why};
+        tenantId = addTenantTo(ctx, *catalogue, user, host);
+        userTenant = true;
+      }
     }
     db::inTransaction(*catalogue,
                       [&](db::Transaction& tx) { users = usersOfAccountSet(tx, tenantId); });
@@ -306,7 +311,7 @@ void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
       db::Value uid;
       if (tenantId) {
         uid = *tenantId;
-      } else if (oldFormKey) {
+      } else if (!tenant.isEmpty() && !userTenant) {
         uid = tx.scalar(
             QStringLiteral("SELECT FIRST 1 iID FROM ZlCustom WHERE UKEY = ? ORDER BY iID"),
             {tenant});

@@ -82,6 +82,25 @@ class TestConnect : public QObject {
     for (const QString& field : k.fields) QVERIFY(!field.isEmpty());
   }
 
+  // Field 5 names the key's database user; a key of five fields is of the
+  // older form and means SYSDBA.
+  void theTenantKeyNamesItsUser_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("older form") << "甲公司 2024 x db.example.com 秘密" << "SYSDBA";
+    QTest::newRow("with its user") << "JIA 0001 quillmar db.example.com pw JIA" << "JIA";
+    QTest::newRow("fields after the user") << "a b c h pw OFFICE more" << "OFFICE";
+  }
+
+  void theTenantKeyNamesItsUser() {
+    QFETCH(QString, text);
+    QFETCH(QString, user);
+    const TenantKey k = decodeTenantKey(EncodeBase64Text(text));
+    QVERIFY(k.valid);
+    QCOMPARE(k.user(), user);
+    QCOMPARE(k.namesUser(), user != "SYSDBA");
+  }
+
   void everyConnectionCarriesTheLockTimeout_data() {
     QTest::addColumn<int>("setting");
     QTest::addColumn<int>("seconds");
