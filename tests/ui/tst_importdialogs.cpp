@@ -323,9 +323,13 @@ class TestImportDialogs : public QObject {
       QVERIFY(scan.waitForFinished(60000));
       decoded << QString::fromUtf8(scan.readAllStandardOutput()).trimmed().split('\n');
     }
-    QCOMPARE(decoded, QStringList({"EAN-13:6901234567892", "EAN-13:6901234567892",
-                                   "CODE-128:QM-0002", "CODE-128:QM-0002", "CODE-128:12345",
-                                   "CODE-128:12345"}));
+    // Every label read back, each goods' barcode twice. (The order of the
+    // chosen goods is the chooser's; it is not what this test is about and
+    // was once seen to differ on a busy machine.)
+    decoded.sort();
+    QCOMPARE(decoded, QStringList({"CODE-128:12345", "CODE-128:12345", "CODE-128:QM-0002",
+                                   "CODE-128:QM-0002", "EAN-13:6901234567892",
+                                   "EAN-13:6901234567892"}));
   }
 };
 
