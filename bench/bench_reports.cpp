@@ -8,15 +8,19 @@
 // row). Then the plans of the queries (isql-fb, SET PLANONLY).
 //
 // The account set is generated once through the bill services (save and
-// audit of a chunk of bills in one transaction): 5 warehouses, G goods,
-// two years (2023, 2024), every kind (XS 40 %, JH 25 %, DB 10 %, XT, TH,
-// RK, CK, PD 5 % each), 20 lines a bill.
+// audit of a chunk of bills in one transaction, page writes not forced
+// while it is made): 5 warehouses, G goods, two years (2023, 2024), every
+// kind (XS 40 %, JH 25 %, DB 10 %, XT, TH, RK, CK, PD 5 % each), 20 lines
+// a bill. With --demo it is the demo business instead, made as
+// "quillmar-cli demo NAME --months 24 --today 2024-12-31 --lines N --seed 1"
+// makes it (300 goods, 2 warehouses, receipts and payments too).
 //
-//   bench_reports [--lines N] [--goods G] [--keep FILE] [--reuse FILE]
+//   bench_reports [--lines N] [--goods G] [--demo] [--keep FILE] [--reuse FILE]
 //     N   bill lines to generate (default 1,000,000)
-//     G   goods (default 20,000)
+//     G   goods (default 20,000; not with --demo)
 //     --keep FILE   keeps the generated account set in FILE
-//     --reuse FILE  times an account set kept earlier (no generation)
+//     --reuse FILE  times an account set kept earlier (no generation), such
+//                   as DIR/data/规模账套.FDB made by quillmar-cli demo
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,6 +38,7 @@
 #include "engine/data/DatabaseFiles.h"
 #include "engine/data/RowSource.h"
 #include "engine/db/Database.h"
+#include "engine/demo/DemoAccountSet.h"
 #include "engine/reports/ReportRun.h"
 
 using namespace qm;
@@ -217,6 +222,7 @@ int main(int argc, char** argv) {
   const int goodsCount = option("--goods", QStringLiteral("20000")).toInt();
   const QString keep = option("--keep", QString());
   const QString reuse = option("--reuse", QString());
+  const bool demoSet = args.contains(QStringLiteral("--demo"));
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
   db::initEnvironment(dir.filePath(QStringLiteral("lock")));
@@ -228,9 +234,29 @@ int main(int argc, char** argv) {
     if (reuse.isEmpty()) {
       QFile::remove(path);
       data::createTemplate(path);
-      auto conn = db::Connection::attach(p);
-      seed(*conn, goodsCount);
-      generate(*conn, lines, goodsCount);
+      if (demoSet) {
+        demo::DemoOptions o;
+        o.months = 24;
+        o.today = QDate(2024, 12, 31);
+        o.lines = lines;
+        o.seed = 1;
+        QElapsedTimer clock;
+        clock.start();
+        const demo::DemoSummary s = demo::fillDemoAccountSetFile(path, o);
+        std::printf("generated the demo business: %d bills, %lld stock bill lines, %d goods, %d "
+                    "warehouses in %.1f s\n",
+                    s.bills, static_cast<long long>(s.lines), s.goods, s.warehouses,
+                    clock.elapsed() / 1000.0);
+      } else {
+        db::ConnectParams fast = p;
+        fast.forcedWrites = false;
+        {
+          auto conn = db::Connection::attach(fast);
+          seed(*conn, goodsCount);
+          generate(*conn, lines, goodsCount);
+        }
+        p.forcedWrites = true;
+      }
     }
     auto conn = db::Connection::attach(p);
     const auto countOf = [&](const char* sql) {
@@ -274,6 +300,9 @@ int main(int argc, char** argv) {
     for (const Case& c : cases) timeCase(*conn, c);
   } catch (const db::DbError& e) {
     std::fprintf(stderr, "database error: %s\n", qPrintable(e.text()));
+    return 1;
+  } catch (const demo::DemoRefused& e) {
+    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
     return 1;
   }
   printPlans(path, cases, dir.path());

@@ -208,6 +208,16 @@ void requireArgs(const QStringList& args, int min, int max, const Command& c) {
     throw CliError{QStringLiteral("用法 / usage: quillmar-cli %1 %2").arg(c.name, c.usage), kUsage};
 }
 
+QString takeOption(QStringList& args, const QString& opt) {
+  const int i = args.indexOf(opt);
+  if (i < 0) return {};
+  if (i + 1 >= args.size())
+    throw CliError{QStringLiteral("%1 缺少值 / %1 needs a value").arg(opt), kUsage};
+  const QString v = args.at(i + 1);
+  args.remove(i, 2);
+  return v;
+}
+
 int run(const QStringList& argsIn) {
   QTextStream out(stdout);
   QTextStream err(stderr);

@@ -46,6 +46,9 @@ int run(const QStringList& args);
 
 // Shared by the commands.
 void requireArgs(const QStringList& args, int min, int max, const Command& c);
+// Takes "--opt VALUE" out of the arguments: the value, or an empty text when
+// the option is absent; CliError when the option has no value after it.
+QString takeOption(QStringList& args, const QString& opt);
 // The connection to account set NAME of the program folder; CliError when
 // the name is not valid or the file does not exist.
 std::unique_ptr<db::Connection> openAccountSetConnection(Context& ctx, const QString& name);

@@ -19,15 +19,6 @@ const QString kImportUsage = QStringLiteral(
     "NAME goods|units|employees FILE --map COLUMN=HEADING[,…] --class ID [--sheet SHEET] "
     "[--stopped] [--sex 男性|女性|未知] [--operator NAME]");
 
-QString takeOption(QStringList& args, const QString& opt) {
-  const int i = args.indexOf(opt);
-  if (i < 0) return {};
-  if (i + 1 >= args.size())
-    throw CliError{QStringLiteral("%1 缺少值 / %1 needs a value").arg(opt), kUsage};
-  const QString v = args.at(i + 1);
-  args.remove(i, 2);
-  return v;
-}
 
 int cmdImport(Context& ctx, QStringList args) {
   const QString usage = QStringLiteral("用法 / usage: quillmar-cli import %1").arg(kImportUsage);

@@ -74,15 +74,6 @@ QString readSecretLine(const QString& what) {
   return QString::fromStdString(line);
 }
 
-QString takeOption(QStringList& args, const QString& name) {
-  const int i = args.indexOf(name);
-  if (i < 0) return {};
-  if (i + 1 >= args.size())
-    throw CliError{name + QStringLiteral(" 缺少值 / needs a value"), kUsage};
-  const QString v = args[i + 1];
-  args.remove(i, 2);
-  return v;
-}
 
 void need(const QStringList& args, int n) {
   if (args.size() != n)

@@ -22,16 +22,6 @@ const QString kPrintUsage =
     QStringLiteral("NAME CODE --pdf FILE [--template NAME] | NAME KIND --from DATE --to DATE "
                    "--pdf FILE [--template NAME]");
 
-// Takes "--opt VALUE" out of the arguments.
-QString takeOption(QStringList& args, const QString& opt) {
-  const int i = args.indexOf(opt);
-  if (i < 0) return {};
-  if (i + 1 >= args.size())
-    throw CliError{QStringLiteral("%1 缺少值 / %1 needs a value").arg(opt), kUsage};
-  const QString v = args.at(i + 1);
-  args.remove(i, 2);
-  return v;
-}
 
 QDate dateOption(const QString& text, const QString& opt) {
   const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
