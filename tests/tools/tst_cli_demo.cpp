@@ -242,6 +242,23 @@ class TestCliDemo : public QObject {
              QString("0"));
   }
 
+  // --lines N: the account set holds about N bill lines, also when the
+  // business is run far above its own pace (stock running out, restocking
+  // with longer bills).
+  void aTotalOfLinesIsMet() {
+    const QString name = QStringLiteral("规模");
+    const auto r = runCli(first_.path(), {"demo", name, "--months", "1", "--lines", "6000",
+                                          "--seed", "3", "--today", "2026-03-15", "--quiet"});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    auto conn = open(first_, name);
+    const qint64 lines =
+        one(*conn, "SELECT (SELECT COUNT(*) FROM BUSBILL_2) + (SELECT COUNT(*) FROM RKBILL_2) + "
+                   "(SELECT COUNT(*) FROM DBBILL_2) + (SELECT COUNT(*) FROM PDBILL_2) "
+                   "FROM RDB$DATABASE")
+            .toLongLong();
+    QVERIFY2(lines >= 5820 && lines <= 6180, qPrintable(QString::number(lines)));
+  }
+
   // Only an empty account set is filled; faulty options are refused.
   void refusals_data() {
     QTest::addColumn<QStringList>("args");

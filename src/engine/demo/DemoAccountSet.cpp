@@ -3,6 +3,8 @@
 
 #include "engine/demo/DemoAccountSet.h"
 
+#include <deque>
+
 #include "engine/admin/SystemSettings.h"
 #include "engine/bills/BillChecks.h"
 #include "engine/common/Pinyin.h"
@@ -134,13 +136,28 @@ DemoSummary DemoBusiness::run() {
     openingStock(tx);
     tx.commit();
   }
+  // A total of lines asked for: the sales pace of the days left is set from
+  // the lines the last week made per line of sales planned (stock running
+  // out, restocking, returns and transfers change that share with the size
+  // of the business; a week holds every kind of day).
+  std::deque<std::pair<std::int64_t, std::int64_t>> week;  // (pace, lines made) a day
   for (int i = 0; i < days; ++i) {
     day_ = start_.addDays(i);
     stampSeq_ = 0;
+    const std::int64_t linesBefore = summary_.lines;
     db::Transaction tx(conn_);
     runDay(tx, day_, i);
     if (i == days - 1) drafts(tx);
     tx.commit();
+    week.emplace_back(salesLinesPerDay_, summary_.lines - linesBefore);
+    if (week.size() > 7) week.pop_front();
+    std::int64_t paces = 0, made = 0;
+    for (const auto& [pace, lines] : week) paces += pace, made += lines;
+    if (o_.lines > 0 && made > 0 && i + 1 < days) {
+      const std::int64_t left = std::max<std::int64_t>(0, o_.lines - summary_.lines);
+      salesLinesPerDay_ =
+          std::max<std::int64_t>(1, left * paces / made / std::int64_t(days - i - 1));
+    }
     if (o_.progress && (day_.day() == 1 || i == days - 1))
       o_.progress(u("正在生成演示单据：%1 ...").arg(day_.toString(QStringLiteral("yyyy-MM"))),
                   int(std::int64_t(i + 1) * 100 / days));
