@@ -16,11 +16,14 @@
 // makes it (300 goods, 2 warehouses, receipts and payments too).
 //
 //   bench_reports [--lines N] [--goods G] [--demo] [--keep FILE] [--reuse FILE]
+//                 [--only TEXT] [--plans]
 //     N   bill lines to generate (default 1,000,000)
 //     G   goods (default 20,000; not with --demo)
 //     --keep FILE   keeps the generated account set in FILE
 //     --reuse FILE  times an account set kept earlier (no generation), such
 //                   as DIR/data/规模账套.FDB made by quillmar-cli demo
+//     --only TEXT   times only the cases whose name contains TEXT
+//     --plans       prints the plans only (no timing)
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,6 +39,7 @@
 
 #include "engine/bills/BillService.h"
 #include "engine/data/DatabaseFiles.h"
+#include "engine/data/IndexStatistics.h"
 #include "engine/data/RowSource.h"
 #include "engine/db/Database.h"
 #include "engine/demo/DemoAccountSet.h"
@@ -259,6 +263,8 @@ int main(int argc, char** argv) {
       }
     }
     auto conn = db::Connection::attach(p);
+    // As the program does when it opens an account set.
+    data::refreshUnsetIndexStatistics(*conn);
     const auto countOf = [&](const char* sql) {
       return db::inTransaction(*conn, [&](db::Transaction& tx) { return db::valueToText(tx.scalar(QString::fromLatin1(sql))); });
     };
@@ -297,7 +303,21 @@ int main(int argc, char** argv) {
         {"by customer, one year", "TfrmKhSum", year},
         {"by handler, one year", "TfrmEmpSum", year}};
     cases.insert(cases.end(), sales.begin(), sales.end());
-    for (const Case& c : cases) timeCase(*conn, c);
+    const QString only = option("--only", QString());
+    if (!only.isEmpty())
+      cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                 [&](const Case& c) { return !QString::fromLatin1(c.name).contains(only); }),
+                  cases.end());
+    if (args.contains(QStringLiteral("--plans"))) {
+      // isql opens the file itself: not while this program has it open.
+      conn.reset();
+      printPlans(path, cases, dir.path());
+      return 0;
+    }
+    for (const Case& c : cases) {
+      timeCase(*conn, c);
+      std::fflush(stdout);
+    }
   } catch (const db::DbError& e) {
     std::fprintf(stderr, "database error: %s\n", qPrintable(e.text()));
     return 1;

@@ -2,6 +2,7 @@
 
 #include "engine/common/AppPaths.h"
 #include "engine/data/BillDefaults.h"
+#include "engine/data/IndexStatistics.h"
 #include "engine/data/Lookups.h"
 #include "engine/data/OperationLog.h"
 #include "engine/db/ReadOnly.h"
@@ -77,6 +78,12 @@ void Tdm::InitVar(const ProgressText& progress) {
   settingsProblem_.clear();
   settings_ = loadSettings(appDir_, &settingsProblem_);
   applyLockTimeout();
+  try {
+    refreshUnsetIndexStatistics(*fdCon_);
+  } catch (const db::DbError&) {
+    // Only the plans suffer: a user of a server who may not alter the
+    // tables leaves this to the server's owner.
+  }
   try {
     db::Transaction tx(*fdCon_, db::readOnlyOptions(*fdCon_));
     say(kProgressLoadingGlobals);

@@ -9,6 +9,7 @@
 #include "engine/bills/BillChecks.h"
 #include "engine/common/Pinyin.h"
 #include "engine/data/Codes.h"
+#include "engine/data/IndexStatistics.h"
 #include "engine/data/TemplateSeed.h"
 #include "engine/db/ReadOnly.h"
 #include "engine/demo/DemoBusiness.h"
@@ -69,7 +70,10 @@ DemoSummary fillDemoAccountSet(db::Connection& conn, const DemoOptions& options)
   if (!isEmptyAccountSet(conn))
     throw DemoRefused(u("账套中已有商品、往来单位、职员或单据，演示数据只能填入空账套。"));
   DemoBusiness business(conn, options);
-  return business.run();
+  const DemoSummary summary = business.run();
+  // The tables were empty when their indexes were built.
+  data::refreshIndexStatistics(conn);
+  return summary;
 }
 
 DemoSummary fillDemoAccountSetFile(const QString& databasePath, const DemoOptions& options) {

@@ -5,6 +5,7 @@
 
 #include "engine/common/IniFile.h"
 #include "engine/common/PasswordHash.h"
+#include "engine/data/IndexStatistics.h"
 #include "engine/data/Tdm.h"
 #include "engine/db/Database.h"
 #include "support/DataFixtures.h"
@@ -25,6 +26,7 @@ class TestTdm : public QObject {
   void plainStoredPasswordIsHashedAtLogin();
   void servicesThroughTheFacade();
   void listsFetchOnDemandOrAll();
+  void openingRecomputesUnsetIndexStatistics();
 };
 
 void TestTdm::createLocal() {
@@ -216,6 +218,44 @@ void TestTdm::listsFetchOnDemandOrAll() {
   QCOMPARE(rows.size(), size_t(2));
   QCOMPARE(std::get<QString>(rows[0][src->columnIndex(QStringLiteral("SPCODE"))]),
            QStringLiteral("S1"));
+}
+
+// An index keeps the selectivity it had when built (0 for an empty table)
+// until it is recomputed: opening the account set recomputes those of the
+// tables that now hold rows, and only those.
+void TestTdm::openingRecomputesUnsetIndexStatistics() {
+  test::TestDataModule fixture;
+  const auto statistics = [](db::Connection& conn, const char* index) {
+    return db::inTransaction(conn, [&](db::Transaction& tx) {
+      db::Statement st = tx.prepare(QStringLiteral(
+          "SELECT COALESCE(RDB$STATISTICS, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"));
+      st.bind(0, QString::fromLatin1(index)).execute();
+      return st.next() ? db::valueToText(st.value(0)).toDouble() : -1.0;
+    });
+  };
+  {
+    auto conn = fixture.attachAgain();
+    db::inTransaction(*conn, [&](db::Transaction& tx) {
+      for (int i = 1; i <= 40; ++i)
+        tx.exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) "
+                               "VALUES (?, ?, 'XS', TRUE)"),
+                {QStringLiteral("XS.T%1").arg(i), QDate(2024, 1, 1).addDays(i % 10)});
+    });
+    QCOMPARE(statistics(*conn, "IX_BUSBILL_DDATE"), 0.0);
+    QCOMPARE(statistics(*conn, "IX_DBBILL_DDATE"), 0.0);
+  }
+  data::TdmParams p;
+  p.appDir = fixture.appDir();
+  p.mode = ConnectionMode::Local;
+  p.curDbName = QStringLiteral("测试账套");
+  auto dm = data::Tdm::create(p);
+  // 10 different dates among 40 bills.
+  QVERIFY(qAbs(statistics(dm->fdCon(), "IX_BUSBILL_DDATE") - 0.1) < 1e-6);
+  QVERIFY(statistics(dm->fdCon(), "PK_BUSBILL") > 0.0);
+  QCOMPARE(statistics(dm->fdCon(), "IX_DBBILL_DDATE"), 0.0);  // no transfers: left alone
+  // Nothing left to do at the next opening; everything on request.
+  QCOMPARE(data::refreshUnsetIndexStatistics(dm->fdCon()), 0);
+  QVERIFY(data::refreshIndexStatistics(dm->fdCon()) > 20);
 }
 
 QTEST_GUILESS_MAIN(TestTdm)
