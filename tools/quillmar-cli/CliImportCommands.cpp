@@ -19,7 +19,6 @@ const QString kImportUsage = QStringLiteral(
     "NAME goods|units|employees FILE --map COLUMN=HEADING[,…] --class ID [--sheet SHEET] "
     "[--stopped] [--sex 男性|女性|未知] [--operator NAME]");
 
-
 int cmdImport(Context& ctx, QStringList args) {
   const QString usage = QStringLiteral("用法 / usage: quillmar-cli import %1").arg(kImportUsage);
   const QString map = takeOption(args, QStringLiteral("--map"));

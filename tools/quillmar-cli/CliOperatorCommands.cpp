@@ -74,7 +74,6 @@ QString readSecretLine(const QString& what) {
   return QString::fromStdString(line);
 }
 
-
 void need(const QStringList& args, int n) {
   if (args.size() != n)
     throw CliError{QStringLiteral("用法 / usage: quillmar-cli operator ") + kOperatorUsage, kUsage};

@@ -22,7 +22,6 @@ const QString kPrintUsage =
     QStringLiteral("NAME CODE --pdf FILE [--template NAME] | NAME KIND --from DATE --to DATE "
                    "--pdf FILE [--template NAME]");
 
-
 QDate dateOption(const QString& text, const QString& opt) {
   const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
   if (!d.isValid())

@@ -45,12 +45,6 @@ int refresh(db::Connection& conn, const std::vector<QString>& indexes) {
 
 }  // namespace
 
-int refreshIndexStatistics(db::Connection& conn) {
-  std::vector<QString> indexes;
-  for (const IndexRow& r : db::inReadOnlyTransaction(conn, userIndexes)) indexes.push_back(r.index);
-  return refresh(conn, indexes);
-}
-
 int refreshUnsetIndexStatistics(db::Connection& conn) {
   std::vector<QString> indexes;
   db::inReadOnlyTransaction(conn, [&](db::Transaction& tx) {

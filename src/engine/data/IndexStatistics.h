@@ -11,15 +11,11 @@
 
 namespace qm::data {
 
-// Recomputes the statistics of every active index of the account set's own
-// tables. Returns how many. Throws db::DbError (a user without the right to
-// alter the tables may not).
-int refreshIndexStatistics(db::Connection& conn);
-
 // Recomputes the indexes still at the statistics of an empty table (0)
 // whose tables now hold rows; nothing else. Quick when there are none (one
 // catalogue query and one row read per such table). Returns how many.
-// Called when an account set is opened.
+// Called when an account set is opened. Throws db::DbError (a user without
+// the right to alter the tables may not).
 int refreshUnsetIndexStatistics(db::Connection& conn);
 
 }  // namespace qm::data

@@ -71,8 +71,9 @@ DemoSummary fillDemoAccountSet(db::Connection& conn, const DemoOptions& options)
     throw DemoRefused(u("账套中已有商品、往来单位、职员或单据，演示数据只能填入空账套。"));
   DemoBusiness business(conn, options);
   const DemoSummary summary = business.run();
-  // The tables were empty when their indexes were built.
-  data::refreshIndexStatistics(conn);
+  // The tables were empty when their indexes were built; the command line
+  // and the benchmarks read the set without the program's opening.
+  if (options.months > 0) data::refreshUnsetIndexStatistics(conn);
   return summary;
 }
 

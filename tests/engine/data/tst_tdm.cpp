@@ -253,9 +253,8 @@ void TestTdm::openingRecomputesUnsetIndexStatistics() {
   QVERIFY(qAbs(statistics(dm->fdCon(), "IX_BUSBILL_DDATE") - 0.1) < 1e-6);
   QVERIFY(statistics(dm->fdCon(), "PK_BUSBILL") > 0.0);
   QCOMPARE(statistics(dm->fdCon(), "IX_DBBILL_DDATE"), 0.0);  // no transfers: left alone
-  // Nothing left to do at the next opening; everything on request.
+  // Nothing left to do at the next opening.
   QCOMPARE(data::refreshUnsetIndexStatistics(dm->fdCon()), 0);
-  QVERIFY(data::refreshIndexStatistics(dm->fdCon()) > 20);
 }
 
 QTEST_GUILESS_MAIN(TestTdm)
