@@ -119,6 +119,43 @@ class TestReports : public QObject {
     QCOMPARE(int(runReport(conn(), reportDefinition("TfrmInOutSum"), p).rows.size()), 1);
   }
 
+  // A goods item renamed between two bills is still one row per warehouse,
+  // with the goods list's texts, and its stock counts once in the footer.
+  // A filter on a goods text compares the goods list's text.
+  void inOutSummaryOfARenamedGoodsItem() {
+    test::TestAccountSet set;
+    test::makeReportBills(set.conn());
+    set.conn().executeImmediate(
+        QStringLiteral("UPDATE ZLSPINFO SET SPNAME = '自攻螺丝', SPDW = '只' WHERE SPCODE = 'G1'"));
+    bills::Bill b = test::reportBill(bills::BillKind::JH, QDate(2024, 3, 12), QStringLiteral("甲仓"),
+                                     QStringLiteral("S1"), {{"G1", "6", "8"}});
+    b.lines[0].spName = QStringLiteral("自攻螺丝");
+    test::saveReportBill(set.conn(), b);
+
+    const ReportTable t = runReport(set.conn(), reportDefinition("TfrmInOutSum"), march());
+    QCOMPARE(int(t.rows.size()), 3);
+    const int r = findRow(t, {"CKNAME", "SPCODE"}, {"甲仓", "G1"});
+    QVERIFY(r >= 0);
+    QCOMPARE(cell(t, size_t(r), "SPNAME"), QStringLiteral("自攻螺丝"));
+    QCOMPARE(cell(t, size_t(r), "SPDW"), QStringLiteral("只"));
+    QCOMPARE(m(cell(t, size_t(r), "CKJHQTY")), m("16"));
+    QCOMPARE(m(cell(t, size_t(r), "NOWQTY")), m("16"));
+    QCOMPARE(t.sums.value("NOWQTY"), m("38"));
+    // Rows come in goods code and warehouse order.
+    QCOMPARE(cell(t, 0, "SPCODE") + cell(t, 0, "CKNAME") + cell(t, 1, "SPCODE") +
+                 cell(t, 1, "CKNAME") + cell(t, 2, "SPCODE"),
+             QStringLiteral("G1乙仓G1甲仓G2"));
+
+    ReportParams p = march();
+    p.filters["goods-name"] = QStringLiteral("自攻螺丝");
+    QCOMPARE(int(runReport(set.conn(), reportDefinition("TfrmInOutSum"), p).rows.size()), 2);
+    p.filters["goods-name"] = QStringLiteral("螺丝");
+    QCOMPARE(int(runReport(set.conn(), reportDefinition("TfrmInOutSum"), p).rows.size()), 0);
+    p.filters.clear();
+    p.filters["goods-code"] = QStringLiteral("G2");
+    QCOMPARE(int(runReport(set.conn(), reportDefinition("TfrmInOutSum"), p).rows.size()), 1);
+  }
+
   // Rows and footers of the details and bill details; first and last day
   // of the range included, the days around it not; the state options.
   void detailReports_data() {

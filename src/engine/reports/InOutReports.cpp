@@ -77,6 +77,13 @@ QStringList summaryValueColumns() {
           QStringLiteral("CKDBOUTQTY"), QStringLiteral("CKDBOUTMONEY")};
 }
 
+// The summary groups each kind's lines by goods code and warehouse only and
+// takes the goods' texts from the goods list: one row per goods item and
+// warehouse, whatever its name was on each bill (so its current stock is
+// counted once), and a narrow sort. Every text column is 1000 characters
+// wide, and grouping by them made each sort record some 32 KB: a month of
+// lines sorted a gigabyte on disk. Goods and warehouses named on bills
+// cannot be deleted, so every line finds its goods item.
 data::QueryText summaryQuery(const ReportDefinition& def, const ReportParams& p) {
   const QStringList values = summaryValueColumns();
   QStringList parts;
@@ -90,43 +97,45 @@ data::QueryText summaryQuery(const ReportDefinition& def, const ReportParams& p)
       else
         cols << kZero + QStringLiteral(" AS ") + v;
     }
-    parts << QStringLiteral("SELECT ") + kGoodsCols + QStringLiteral(", ") + L(m.ck) +
-                 QStringLiteral(" AS CKNAME, ") + cols.join(QStringLiteral(", ")) + fromWhere(m) +
-                 QStringLiteral(" AND a.ISSH = TRUE GROUP BY ") + kGoodsCols +
-                 QStringLiteral(", ") + L(m.ck);
+    parts << QStringLiteral("SELECT b.SPCODE, ") + L(m.ck) + QStringLiteral(" AS CKNAME, ") +
+                 cols.join(QStringLiteral(", ")) + fromWhere(m) +
+                 QStringLiteral(" AND a.ISSH = TRUE GROUP BY b.SPCODE, ") + L(m.ck);
   }
   QStringList sums;
   for (const QString& v : values) sums << QStringLiteral("SUM(T.%1) AS %1").arg(v);
+  QStringList cols;
+  for (const QString& v : values) cols << QStringLiteral("G.") + v;
   const auto plus = [](const QStringList& cs) {
     QStringList s;
-    for (const QString& c : cs) s << QStringLiteral("SUM(T.%1)").arg(c);
+    for (const QString& c : cs) s << QStringLiteral("G.%1").arg(c);
     return s.join(QLatin1Char('+'));
   };
-  sums << plus({"CKJHQTY", "SXTHQTY", "SPRKQTY", "CKDBINQTY", "KCPDQTY"}) +
+  cols << plus({"CKJHQTY", "SXTHQTY", "SPRKQTY", "CKDBINQTY", "KCPDQTY"}) +
               QStringLiteral(" AS RKQTY");
-  sums << plus({"CKJHMONEY", "SXTHMONEY", "SPRKMONEY", "CKDBINMONEY"}) +
+  cols << plus({"CKJHMONEY", "SXTHMONEY", "SPRKMONEY", "CKDBINMONEY"}) +
               QStringLiteral(" AS RKMONEY");
-  sums << plus({"CKTHQTY", "SXCHQTY", "SPCKQTY", "CKDBOUTQTY"}) + QStringLiteral(" AS CKQTY");
-  sums << plus({"CKTHMONEY", "SXCHMONEY", "SPCKMONEY", "CKDBOUTMONEY"}) +
+  cols << plus({"CKTHQTY", "SXCHQTY", "SPCKQTY", "CKDBOUTQTY"}) + QStringLiteral(" AS CKQTY");
+  cols << plus({"CKTHMONEY", "SXCHMONEY", "SPCKMONEY", "CKDBOUTMONEY"}) +
               QStringLiteral(" AS CKMONEY");
-  sums << QStringLiteral("(") + plus({"CKJHQTY", "SXTHQTY", "SPRKQTY", "CKDBINQTY", "KCPDQTY"}) +
+  cols << QStringLiteral("(") + plus({"CKJHQTY", "SXTHQTY", "SPRKQTY", "CKDBINQTY", "KCPDQTY"}) +
               QStringLiteral(")-(") + plus({"CKTHQTY", "SXCHQTY", "SPCKQTY", "CKDBOUTQTY"}) +
               QStringLiteral(") AS THISQTY");
-  sums << QStringLiteral("MAX(S.SPQTY) AS NOWQTY");
+  cols << QStringLiteral("S.SPQTY AS NOWQTY");
 
-  data::QueryCondition c(QStringLiteral(" WHERE S.CKNAME = T.CKNAME AND T.SPCODE = S.SPCODE"));
+  data::QueryCondition c(QStringLiteral(" WHERE 1=1 "));
   c.bind(QStringLiteral("d1"), p.from).bind(QStringLiteral("d2"), p.to);
   appendFilters(def, p, c);
   data::QueryText q;
   q.sql = QStringLiteral(
-              "SELECT T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, T.SPSN, "
-              "T.CKNAME, ") +
-          sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
-          parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") T, STOCKINFO S") +
-          c.text() +
-          QStringLiteral(
-              " GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.CKNAME, T.SPPINPAI, "
-              "T.SPSN");
+              "SELECT G.SPCODE, Z.SPNAME, Z.SPKG, Z.SPDW, Z.SPCOLOR, Z.SPPINPAI, Z.SPSN, "
+              "G.CKNAME, ") +
+          cols.join(QStringLiteral(", ")) +
+          QStringLiteral(" FROM (SELECT T.SPCODE, T.CKNAME, ") + sums.join(QStringLiteral(", ")) +
+          QStringLiteral(" FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+          QStringLiteral(") T GROUP BY T.SPCODE, T.CKNAME) G"
+                         " JOIN STOCKINFO S ON S.CKNAME = G.CKNAME AND S.SPCODE = G.SPCODE"
+                         " LEFT JOIN ZLSPINFO Z ON Z.SPCODE = G.SPCODE") +
+          c.text() + QStringLiteral(" ORDER BY G.SPCODE, G.CKNAME");
   q.params = c.params();
   return q;
 }
@@ -193,17 +202,21 @@ ReportFilter goodsFilter(const char* key, const char* caption, const char* field
           QString::fromLatin1(field), 0, column};
 }
 
-// The filters of the three pages (prefix "T." on the summary).
-std::vector<ReportFilter> movementFilters(const QString& prefix, bool handler, bool unit) {
+// The filters of the three pages: the goods' texts are prefixed with
+// `goods`, the goods code and the warehouse with `rows` (the summary
+// compares the goods list's texts, "Z.", and its grouped rows, "G.").
+std::vector<ReportFilter> movementFilters(const QString& goods, const QString& rows, bool handler,
+                                          bool unit) {
+  const QString& prefix = goods;
   std::vector<ReportFilter> f = {
-      goodsFilter("goods-code", "商品编码", "SPCODE", prefix + QStringLiteral("SPCODE")),
+      goodsFilter("goods-code", "商品编码", "SPCODE", rows + QStringLiteral("SPCODE")),
       goodsFilter("goods-name", "商品名称", "SPNAME", prefix + QStringLiteral("SPNAME")),
       goodsFilter("model", "规格型号", "SPKG", prefix + QStringLiteral("SPKG")),
       goodsFilter("color", "颜色名称", "SPCOLOR", prefix + QStringLiteral("SPCOLOR")),
       goodsFilter("brand", "品牌名称", "SPPINPAI", prefix + QStringLiteral("SPPINPAI")),
       goodsFilter("barcode", "条形码", "SPSN", prefix + QStringLiteral("SPSN")),
       {QStringLiteral("warehouse"), QStringLiteral("仓库选择"), FilterInput::Warehouse, {}, 0,
-       prefix + QStringLiteral("CKNAME")}};
+       rows + QStringLiteral("CKNAME")}};
   if (handler)
     f.push_back({QStringLiteral("handler"), QStringLiteral("经手人"), FilterInput::Employee, {}, 0,
                  QStringLiteral("BILLMAN")});
@@ -262,7 +275,7 @@ std::vector<ReportDefinition> inOutReports() {
                  col("CKMONEY", "本期出库总金额", M, true),
                  col("THISQTY", "本期结余总数量", Q, true),
                  col("NOWQTY", "现有库存数量", Q, true)};
-  sum.filters = movementFilters(QStringLiteral("T."), false, false);
+  sum.filters = movementFilters(QStringLiteral("Z."), QStringLiteral("G."), false, false);
   sum.build = [](const ReportParams& p) { return summaryQuery(*findReport("TfrmInOutSum"), p); };
 
   ReportDefinition detail;
@@ -281,7 +294,7 @@ std::vector<ReportDefinition> inOutReports() {
                     col("SPDW", "单位"),             col("SPCOLOR", "颜色"),
                     col("SPPINPAI", "品牌"),         col("SPSN", "条形码"),
                     col("ISSH", "审核状态"),         col("DDATE", "业务日期")};
-  detail.filters = movementFilters({}, true, false);
+  detail.filters = movementFilters({}, {}, true, false);
   detail.build = [](const ReportParams& p) {
     return detailQuery(*findReport("TfrmInOutDetail"), p);
   };
@@ -307,7 +320,7 @@ std::vector<ReportDefinition> inOutReports() {
                   col("SPNOTE", "备注说明"),      col("SPKG", "规格型号"),
                   col("SPDW", "单位"),            col("SPCOLOR", "颜色"),
                   col("SPPINPAI", "品牌"),        col("SPSN", "条形码")};
-  unit.filters = movementFilters({}, true, true);
+  unit.filters = movementFilters({}, {}, true, true);
   unit.build = [](const ReportParams& p) {
     return byUnitQuery(*findReport("TfrmInOutDetailByUnit"), p);
   };
