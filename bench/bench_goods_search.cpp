@@ -1,12 +1,14 @@
-// The goods chooser's search over 50,000 goods: the search as the chooser
-// runs it (the condition of goodsChooserSearch on the named query
-// "fdSelectSP", read through a RowSource as the chooser's model does), and
-// through searchGoodsForChooser (rows as records), each against the same
-// SELECT text run bare on a prepared statement reading every column. Runs
-// alternate; the medians and the ratios are printed per search text. Then
-// the entry of a scanned barcode as the bill form makes it: the goods with
-// that barcode, then the line filled from it (goods and stock), each in its
-// own transaction; the median of 1,000 scans.
+// The goods chooser's search over 50,000 goods. "scan" is the chooser's
+// plain condition (goodsChooserSearch(text): every goods row read) run bare
+// on a prepared statement; "chooser" is the search as the chooser runs it
+// (goodsChooserSearch(conn, text): candidates from the goods search table,
+// then their rows by code) read through a RowSource as the chooser's model
+// does; "records" the same through searchGoodsForChooser; "bare" the two
+// statements of the chooser's search written out by hand. Runs alternate;
+// the medians and the ratios are printed per search text. Then the entry
+// of a scanned barcode as the bill form makes it: the goods with that
+// barcode, then the line filled from it (goods and stock), each in its own
+// transaction; the median of 1,000 scans.
 //
 //   bench_goods_search [goods] [runs]        (defaults 50000 and 7)
 
@@ -93,53 +95,108 @@ int main(int argc, char** argv) {
   t.start();
   fill(*conn, rows);
   std::printf("filled %d goods in %.0f ms\n\n", rows, double(t.elapsed()));
-  std::printf("%-10s %7s %12s %12s %12s %8s %8s\n", "text", "rows", "bare ms", "chooser ms",
-              "records ms", "ratio", "ratio r");
+  std::printf("%-10s %7s %9s %9s %9s %9s %8s %8s\n", "text", "rows", "scan ms", "chooser",
+              "records", "bare ms", "ratio", "gain");
+
+  // Every column of a statement's rows, as a model reads them; the count.
+  const auto readAll = [](db::Statement& st) {
+    const int cols = st.columnCount();
+    qint64 n = 0;
+    while (st.next()) {
+      for (int c = 0; c < cols; ++c) (void)st.value(c);
+      ++n;
+    }
+    return n;
+  };
 
   double worst = 0;
   for (const char* text : {"可乐", "kl", "6910000", "冰镇", "S4999", "绝无此物"}) {
     const QString key = QString::fromUtf8(text);
-    const data::QueryText q =
+    const QString pattern = QLatin1Char('%') + key + QLatin1Char('%');
+    const data::QueryText plain =
         data::buildQuery(masterdata::kGoodsChooserQuery, masterdata::goodsChooserSearch(key));
-    std::vector<double> bare, chooser, records;
-    qint64 nBare = 0, nChooser = 0, nRecords = 0;
+    std::vector<double> scan, chooser, records, bare;
+    qint64 nScan = 0, nChooser = 0, nRecords = 0, nBare = 0;
     for (int r = 0; r < runs; ++r) {
       t.restart();
       {
         db::Transaction tx(*conn);
-        db::Statement st = tx.prepare(q.sql);
-        st.bind(QStringLiteral("key"), QLatin1Char('%') + key + QLatin1Char('%'));
+        db::Statement st = tx.prepare(plain.sql);
+        st.bind(QStringLiteral("key"), pattern);
         st.execute();
-        const int cols = st.columnCount();
-        nBare = 0;
-        while (st.next()) {
-          for (int c = 0; c < cols; ++c) (void)st.value(c);
-          ++nBare;
-        }
+        nScan = readAll(st);
       }
-      bare.push_back(msSince(t));
+      scan.push_back(msSince(t));
+
       t.restart();
       {
+        const data::QueryText q = data::buildQuery(
+            masterdata::kGoodsChooserQuery, masterdata::goodsChooserSearch(*conn, key));
         data::RowSource src(*conn, q);
         nChooser = static_cast<qint64>(src.fetchAll().size());
       }
       chooser.push_back(msSince(t));
+
       t.restart();
       nRecords = static_cast<qint64>(masterdata::searchGoodsForChooser(*conn, key).size());
       records.push_back(msSince(t));
+
+      // By hand: the candidates, then their rows (the plain condition
+      // when there are too many).
+      t.restart();
+      {
+        QStringList codes;
+        {
+          db::Transaction tx(*conn);
+          db::Statement st = tx.prepare(QStringLiteral(
+              "SELECT FIRST 513 SPCODE FROM ZLSPSEARCH WHERE SPSTATE = TRUE AND "
+              "(COMPLETE IS NOT TRUE OR WORDS LIKE CAST(? AS VARCHAR(1002) CHARACTER SET UTF8) "
+              "OR IMWORDS LIKE UPPER(CAST(? AS VARCHAR(1002) CHARACTER SET UTF8)))"));
+          st.bind(0, pattern).bind(1, pattern).execute();
+          while (st.next()) codes << st.text(0);
+        }
+        db::Transaction tx(*conn);
+        if (codes.size() > 512) {
+          db::Statement st = tx.prepare(plain.sql);
+          st.bind(QStringLiteral("key"), pattern);
+          st.execute();
+          nBare = readAll(st);
+        } else if (codes.isEmpty()) {
+          db::Statement st = tx.prepare(QStringLiteral(
+              "SELECT * FROM ZLSPINFO WHERE SpState=TRUE AND SpCode IS NULL"));
+          st.execute();
+          nBare = readAll(st);
+        } else {
+          QStringList marks;
+          for (int i = 0; i < codes.size(); ++i) marks << QStringLiteral("?");
+          db::Statement st = tx.prepare(
+              QStringLiteral("SELECT * FROM ZLSPINFO WHERE SpState=TRUE AND SpCode IN (%1) AND "
+                             "(SpCode LIKE ? OR SpName LIKE ? OR SpKg LIKE ? OR SpSn LIKE ? OR "
+                             "UPPER(IMCode) LIKE UPPER(?) OR SpNote LIKE ? OR SpPinPai LIKE ? OR "
+                             "SpColor LIKE ?)")
+                  .arg(marks.join(QStringLiteral(", "))));
+          int i = 0;
+          for (const QString& c : codes) st.bind(i++, c);
+          for (int k = 0; k < 8; ++k) st.bind(i++, pattern);
+          st.execute();
+          nBare = readAll(st);
+        }
+      }
+      bare.push_back(msSince(t));
     }
-    if (nBare != nChooser || nBare != nRecords) {
-      std::printf("row counts differ for %s: %lld %lld %lld\n", text, static_cast<long long>(nBare),
-                  static_cast<long long>(nChooser), static_cast<long long>(nRecords));
+    if (nScan != nChooser || nScan != nRecords || nScan != nBare) {
+      std::printf("row counts differ for %s: %lld %lld %lld %lld\n", text,
+                  static_cast<long long>(nScan), static_cast<long long>(nChooser),
+                  static_cast<long long>(nRecords), static_cast<long long>(nBare));
       return 1;
     }
-    const double b = median(bare), c = median(chooser), rec = median(records);
+    const double s = median(scan), c = median(chooser), rec = median(records), b = median(bare);
     worst = std::max(worst, c / b);
-    std::printf("%-10s %7lld %12.2f %12.2f %12.2f %8.2f %8.2f\n", text,
-                static_cast<long long>(nBare), b, c, rec, c / b, rec / b);
+    std::printf("%-10s %7lld %9.2f %9.2f %9.2f %9.2f %8.2f %8.1f\n", text,
+                static_cast<long long>(nScan), s, c, rec, b, c / b, s / c);
   }
-  std::printf("\nmedians of %d runs; ratio = chooser / bare, ratio r = records / bare\n", runs);
-  std::printf("worst chooser ratio: %.2f (target <= 1.5)\n", worst);
+  std::printf("\nmedians of %d runs (ms); ratio = chooser / bare; gain = scan / chooser\n", runs);
+  std::printf("worst chooser ratio: %.2f\n", worst);
 
   std::vector<double> scans;
   for (int i = 0; i < 1000; ++i) {

@@ -217,7 +217,7 @@ void TfrmSelectSp::loadByClass() {
 void TfrmSelectSp::search() {
   const QString text = edtSearch_->text().trimmed();
   if (text.isEmpty() || text == masterdata::kGoodsChooserHint) return;
-  loadRows({masterdata::goodsChooserSearch(text)});
+  loadRows({masterdata::goodsChooserSearch(dm_, text)});
 }
 
 bool TfrmSelectSp::isHintShown() const { return edtSearch_->text().isEmpty(); }

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "engine/data/GoodsSearchTable.h"
 #include "engine/data/NamedQueries.h"
 #include "engine/data/RowSource.h"
 #include "engine/data/Tdm.h"
@@ -11,6 +12,7 @@
 #include "engine/masterdata/ClassTrees.h"
 #include "engine/masterdata/Goods.h"
 #include "engine/masterdata/GoodsChooserSearch.h"
+#include "support/DataFixtures.h"
 #include "support/TestAccountSet.h"
 #include "support/TestDataModule.h"
 
@@ -109,6 +111,9 @@ class TestGoods : public QObject {
   void chooserNeverOffersStoppedGoods();
   void chooserSearch_data();
   void chooserSearch();
+  void searchTableFollowsEveryWrite_data();
+  void searchTableFollowsEveryWrite();
+  void searchTableMadeForAnOlderAccountSet();
   void chooserClassFilterIncludesDescendants();
   void chooserPriceColumns_data();
   void chooserPriceColumns();
@@ -576,6 +581,136 @@ void TestGoods::chooserSearch() {
       codesOf(conn, data::buildQuery(kGoodsChooserQuery, goodsChooserSearch(text)));
   viaQuery.sort();
   QCOMPARE(viaQuery, found);
+}
+
+namespace {
+
+// Goods written every way the table must follow: inserted, renamed,
+// re-coded, deleted, stopped and taken back into use, texts too long for
+// the search table, LIKE's wildcards in the texts.
+void addSearchedGoods(db::Connection& conn) {
+  Goods a = goods("X-01", "百事可乐");
+  a.barcode = "6901234567890";
+  a.imCode = "BSKL";
+  a.modelSize = "500ml";
+  a.note = "冰镇";
+  add(conn, a);
+  Goods b = goods("Y-02", "雪碧");
+  b.brand = "可口可乐公司";
+  b.colour = "绿";
+  add(conn, b);
+  add(conn, goods("LONG", QString(450, QChar(u'长')) + "尾巴"));
+  Goods im = goods("IM", "拼音码很长");
+  im.imCode = QString(120, QChar(u'q')) + "END";
+  add(conn, im);
+  add(conn, goods("Z_03", "百分之%"));
+  Goods stopped = goods("S-9", "可乐旧款");
+  stopped.inUse = false;
+  add(conn, stopped);
+  add(conn, goods("OLD", "改码"));
+  add(conn, goods("DEL", "删除的"));
+  add(conn, goods("CHG", "旧名"));
+  Goods back = goods("TOG", "又用了");
+  back.inUse = false;
+  add(conn, back);
+  exec(conn, QStringLiteral("UPDATE ZLSPINFO SET SPCODE = 'NEW-1' WHERE SPCODE = 'OLD'"));
+  exec(conn, QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE = 'DEL'"));
+  exec(conn, QStringLiteral("UPDATE ZLSPINFO SET SPNAME = '新名' WHERE SPCODE = 'CHG'"));
+  exec(conn, QStringLiteral("UPDATE ZLSPINFO SET SPSTATE = TRUE WHERE SPCODE = 'TOG'"));
+}
+
+QStringList sorted(QStringList l) {
+  l.sort();
+  return l;
+}
+
+// The rows of the chooser's search as it runs, and of its plain condition.
+QStringList searched(db::Connection& conn, const QString& text) {
+  return sorted(codesOf(conn, data::buildQuery(kGoodsChooserQuery, goodsChooserSearch(conn, text))));
+}
+QStringList scanned(db::Connection& conn, const QString& text) {
+  return sorted(codesOf(conn, data::buildQuery(kGoodsChooserQuery, goodsChooserSearch(text))));
+}
+
+bool throughTheTable(db::Connection& conn, const QString& text) {
+  const QString sql = goodsChooserSearch(conn, text).text();
+  return sql.contains(QLatin1String("SpCode IN")) || sql.contains(QLatin1String("SpCode IS NULL"));
+}
+
+}  // namespace
+
+void TestGoods::searchTableFollowsEveryWrite_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("found");
+  QTest::newRow("name and brand") << "可乐" << QStringList{"X-01", "Y-02"};
+  QTest::newRow("pinyin, lower case") << "bsk" << QStringList{"X-01"};
+  QTest::newRow("long name, its end") << "长尾巴" << QStringList{"LONG"};
+  QTest::newRow("long pinyin, its end") << "qend" << QStringList{"IM"};
+  QTest::newRow("new code") << "NEW-1" << QStringList{"NEW-1"};
+  QTest::newRow("old code") << "OLD" << QStringList{};
+  QTest::newRow("deleted") << "删除" << QStringList{};
+  QTest::newRow("new name") << "新名" << QStringList{"CHG"};
+  QTest::newRow("old name") << "旧名" << QStringList{};
+  QTest::newRow("back in use") << "又用" << QStringList{"TOG"};
+  QTest::newRow("stopped") << "旧款" << QStringList{};
+  QTest::newRow("percent in a name") << "之%" << QStringList{"Z_03"};
+  // '_' matches the separator of the joined texts; the goods' own texts
+  // decide.
+  QTest::newRow("across two texts") << "01_百" << QStringList{};
+  QTest::newRow("underscore") << "Z_0" << QStringList{"Z_03"};
+  QTest::newRow("nothing") << "不存在" << QStringList{};
+}
+
+void TestGoods::searchTableFollowsEveryWrite() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, found);
+  test::TestAccountSet set;
+  auto& conn = set.conn();
+  addSearchedGoods(conn);
+  QVERIFY(throughTheTable(conn, text));
+  QCOMPARE(searched(conn, text), found);
+  QCOMPARE(scanned(conn, text), found);
+  QCOMPARE(sorted(codesOf(searchGoodsForChooser(conn, text))), found);
+}
+
+// An account set made before the table: searched over the goods rows,
+// then given the table, its rows and its triggers once.
+void TestGoods::searchTableMadeForAnOlderAccountSet() {
+  test::TestAccountSet set;
+  auto& conn = set.conn();
+  addSearchedGoods(conn);
+  exec(conn, QStringLiteral("DROP TRIGGER ZLSPINFO_SEARCH_AIU"));
+  exec(conn, QStringLiteral("DROP TRIGGER ZLSPINFO_SEARCH_AD"));
+  exec(conn, QStringLiteral("DROP TABLE ZLSPSEARCH"));
+  QVERIFY(!throughTheTable(conn, "可乐"));
+  QCOMPARE(searched(conn, "可乐"), QStringList({"X-01", "Y-02"}));
+
+  QVERIFY(data::ensureGoodsSearchTable(conn));
+  QVERIFY(!data::ensureGoodsSearchTable(conn));
+  for (const char* text : {"可乐", "长尾巴", "qend", "新名", "又用", "不存在"}) {
+    QVERIFY2(throughTheTable(conn, text), text);
+    QCOMPARE(searched(conn, text), scanned(conn, text));
+  }
+  QCOMPARE(test::countRows(conn, "SELECT COUNT(*) FROM ZLSPSEARCH"),
+           test::countRows(conn, "SELECT COUNT(*) FROM ZLSPINFO"));
+  // Its triggers keep it from now on.
+  add(conn, goods("N-1", "新来的可乐"));
+  QCOMPARE(searched(conn, "可乐"), QStringList({"N-1", "X-01", "Y-02"}));
+
+  // Many candidates: every goods row is read, with the same rows.
+  db::inTransaction(conn, [](db::Transaction& tx) {
+    db::Statement ins = tx.prepare(
+        QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES (?, ?, TRUE)"));
+    for (int i = 0; i < 600; ++i)
+      ins.bind(0, QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')))
+          .bind(1, QStringLiteral("批量%1").arg(i))
+          .execute();
+  });
+  QVERIFY(!throughTheTable(conn, "批量"));
+  QCOMPARE(searched(conn, "批量").size(), 600);
+  QVERIFY(throughTheTable(conn, "批量12"));
+  QCOMPARE(searched(conn, "批量12"), scanned(conn, "批量12"));
+  QCOMPARE(searched(conn, "批量12").size(), 11);
 }
 
 void TestGoods::chooserClassFilterIncludesDescendants() {

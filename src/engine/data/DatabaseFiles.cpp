@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/common/AppPaths.h"
+#include "engine/data/GoodsSearchTable.h"
 #include "engine/data/Schema.h"
 #include "engine/data/TemplateSeed.h"
 #include "engine/db/Database.h"
@@ -19,6 +20,7 @@ namespace {
 std::runtime_error fileError(const QString& text) { return std::runtime_error(text.toStdString()); }
 
 void createDatabase(const QString& path, const std::vector<Table>& tables,
+                    const QStringList& afterTables,
                     const std::function<void(db::Transaction&)>& seed) {
   if (QFileInfo::exists(path)) throw fileError(QStringLiteral("文件已存在：") + path);
   const QString partial =
@@ -33,6 +35,12 @@ void createDatabase(const QString& path, const std::vector<Table>& tables,
         // All tables in one unit; the seed rows need the tables committed.
         db::Transaction tx(*conn);
         for (const QString& sql : schemaDdl(tables)) tx.exec(sql);
+        tx.commit();
+      }
+      if (!afterTables.isEmpty()) {
+        // Triggers over the tables, which must be committed first.
+        db::Transaction tx(*conn);
+        for (const QString& sql : afterTables) tx.exec(sql);
         tx.commit();
       }
       if (seed) {
@@ -53,11 +61,12 @@ void createDatabase(const QString& path, const std::vector<Table>& tables,
 }  // namespace
 
 void createTemplate(const QString& path) {
-  createDatabase(path, accountSetTables(), [](db::Transaction& tx) { seedAccountSet(tx); });
+  createDatabase(path, accountSetTables(), goodsSearchTriggersDdl(),
+                 [](db::Transaction& tx) { seedAccountSet(tx); });
 }
 
 void createCatalogue(const QString& path, bool hosted) {
-  createDatabase(path, catalogueTables(hosted), {});
+  createDatabase(path, catalogueTables(hosted), {}, {});
 }
 
 bool ensureProgramFolder(const QString& appDir, QString* error) {

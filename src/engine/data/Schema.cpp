@@ -97,6 +97,14 @@ std::vector<Table> makeAccountSetTables() {
     addIndex(t, {QStringLiteral("SPSN")});  // barcode scans
     all.push_back(t);
   }
+  // The goods chooser's search rows, kept by triggers on ZLSPINFO
+  // (GoodsSearchTable.h): a goods item's searched texts in one narrow
+  // column, so that a search reads a few KB a goods item instead of the
+  // 56 KB of a ZLSPINFO row.
+  all.push_back(table("ZLSPSEARCH",
+                      {text("SPCODE", 1000, true), text("WORDS", 400), text("IMWORDS", 100),
+                       boolean("SPSTATE"), boolean("COMPLETE")},
+                      {QStringLiteral("SPCODE")}));
   {
     std::vector<Column> c = {text("CUSCODE", 1000, true),
                              text("CUSNAME", 1000),

@@ -2,6 +2,7 @@
 
 #include "engine/common/AppPaths.h"
 #include "engine/data/BillDefaults.h"
+#include "engine/data/GoodsSearchTable.h"
 #include "engine/data/IndexStatistics.h"
 #include "engine/data/Lookups.h"
 #include "engine/data/OperationLog.h"
@@ -83,6 +84,13 @@ void Tdm::InitVar(const ProgressText& progress) {
   } catch (const db::DbError&) {
     // Only the plans suffer: a user of a server who may not alter the
     // tables leaves this to the server's owner.
+  }
+  try {
+    ensureGoodsSearchTable(*fdCon_);
+  } catch (const db::DbError&) {
+    // An account set made before the goods search table, opened by a user
+    // who may not change its structure: the chooser searches the goods
+    // rows themselves until the owner opens it.
   }
   try {
     db::Transaction tx(*fdCon_, db::readOnlyOptions(*fdCon_));

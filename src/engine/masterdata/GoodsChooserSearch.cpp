@@ -1,5 +1,8 @@
 #include "engine/masterdata/GoodsChooserSearch.h"
 
+#include <algorithm>
+
+#include "engine/data/GoodsSearchTable.h"
 #include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
@@ -20,20 +23,78 @@ data::QueryCondition goodsChooserCondition(const ClassTree& tree, std::int64_t c
   return c;
 }
 
-data::QueryCondition goodsChooserSearch(const QString& text) {
-  data::QueryCondition c(kOffered);
-  const QString key = text.trimmed();
-  if (key.isEmpty()) return c;
+namespace {
+
+// " AND (SpCode LIKE :key OR …)" with the key bound; nothing for a blank text.
+void addSearch(data::QueryCondition& c, const QString& key) {
+  if (key.isEmpty()) return;
   c.add(QStringLiteral(
       " AND (SpCode LIKE :key OR SpName LIKE :key OR SpKg LIKE :key OR SpSn LIKE :key"
       " OR UPPER(IMCode) LIKE UPPER(:key) OR SpNote LIKE :key OR SpPinPai LIKE :key"
       " OR SpColor LIKE :key)"));
   c.bind(QStringLiteral("key"), QLatin1Char('%') + key + QLatin1Char('%'));
+}
+
+// Above this many candidates reading every goods row costs no more than
+// reading the candidates by their codes.
+constexpr int kMaxCandidates = 512;
+
+// The codes of the goods in use whose searched texts may hold `key`, from
+// the goods search table; nullopt without that table or with too many.
+std::optional<QStringList> candidateCodes(data::AccountSetRef conn, const QString& key) {
+  return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<QStringList> {
+    if (!data::hasGoodsSearchTable(tx)) return std::nullopt;
+    db::Statement st = tx.prepare(
+        QStringLiteral("SELECT FIRST %1 SPCODE FROM ZLSPSEARCH WHERE SPSTATE = TRUE AND "
+                       "(COMPLETE IS NOT TRUE OR WORDS LIKE CAST(? AS VARCHAR(1002) CHARACTER SET UTF8) "
+                       "OR IMWORDS LIKE UPPER(CAST(? AS VARCHAR(1002) CHARACTER SET UTF8)))")
+            .arg(kMaxCandidates + 1));
+    const QString pattern = QLatin1Char('%') + key + QLatin1Char('%');
+    st.bind(0, pattern).bind(1, pattern).execute();
+    QStringList codes;
+    while (st.next()) codes << st.text(0);
+    if (codes.size() > kMaxCandidates) return std::nullopt;
+    return codes;
+  });
+}
+
+}  // namespace
+
+data::QueryCondition goodsChooserSearch(const QString& text) {
+  data::QueryCondition c(kOffered);
+  addSearch(c, text.trimmed());
+  return c;
+}
+
+data::QueryCondition goodsChooserSearch(data::AccountSetRef conn, const QString& text) {
+  const QString key = text.trimmed();
+  if (key.isEmpty()) return goodsChooserSearch(key);
+  const std::optional<QStringList> codes = candidateCodes(conn, key);
+  if (!codes) return goodsChooserSearch(key);
+  data::QueryCondition c(kOffered);
+  if (codes->isEmpty()) {
+    // Nothing, found through the key: a code is never NULL.
+    c.add(QStringLiteral(" AND SpCode IS NULL"));
+    return c;
+  }
+  // The list is padded to 8, 16, 32, … codes (the last one repeated), so
+  // that a few statement texts serve every search.
+  int n = 8;
+  while (n < codes->size()) n *= 2;
+  QStringList names;
+  for (int i = 0; i < n; ++i) {
+    const QString name = QStringLiteral("c%1").arg(i);
+    names << QLatin1Char(':') + name;
+    c.bind(name, codes->at(std::min(i, int(codes->size()) - 1)));
+  }
+  c.add(QStringLiteral(" AND SpCode IN (") + names.join(QStringLiteral(", ")) +
+        QLatin1Char(')'));
+  addSearch(c, key);
   return c;
 }
 
 std::vector<Goods> searchGoodsForChooser(data::AccountSetRef conn, const QString& text) {
-  const data::QueryText q = data::buildQuery(kGoodsChooserQuery, goodsChooserSearch(text));
+  const data::QueryText q = data::buildQuery(kGoodsChooserQuery, goodsChooserSearch(conn, text));
   return detail::readOnly(conn, [&](db::Transaction& tx) {
     db::Statement st = tx.prepare(q.sql);
     q.bindTo(st);

@@ -34,6 +34,12 @@ data::QueryCondition goodsChooserCondition(const ClassTree& tree, std::int64_t c
 // trimmed text between "%" bound as :key. An empty text gives the whole
 // list of goods in use. The class filter is not combined with the search.
 data::QueryCondition goodsChooserSearch(const QString& text);
+// The same search as the chooser runs it: the goods whose texts may hold
+// the text are found in the goods search table (data/GoodsSearchTable.h)
+// and read by their codes, the condition above applied to them, so it gives
+// the same rows at a fraction of the cost; with many candidates, or in an
+// account set without that table, it is the condition above.
+data::QueryCondition goodsChooserSearch(data::AccountSetRef conn, const QString& text);
 
 // The search run through the engine, for callers without a model (a bill's
 // barcode scan, tools, the benchmark): the goods offered for the text, in
