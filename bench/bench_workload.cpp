@@ -250,7 +250,8 @@ struct Times {
 
 // Save + audit of each bill is timed; making it (goods into the lines, the
 // checks) is timed apart, as it happens while the operator types. Right
-// after each bill the floor sends its calls again (the same two phases).
+// after each bill the floor sends its calls again (the same two phases;
+// the making, which only reads, is timed on a second run on both sides).
 struct Run {
   Times saveAudit, make, whole;            // through the engine
   Times floorSaveAudit, floorMake, floorWhole;  // the same calls, bare
@@ -260,11 +261,17 @@ void run(db::Connection& conn, RawReplay& floor, std::vector<db::TracedCall>& tr
          BillKind kind, Run& r) {
   QElapsedTimer clock;
   for (int b = 0; b < kBills; ++b) {
+    // Making a bill only reads, so it is made twice: once with its calls
+    // recorded for the floor, then timed without the recording (copying
+    // every input message is the benchmark's cost, not the program's).
     trace.clear();
+    makeBill(conn, kind, b);
+    const size_t made = trace.size();
+    db::traceStatements(conn, nullptr);
     clock.start();
     Bill bill = makeBill(conn, kind, b);
     const double makeMs = clock.nsecsElapsed() / 1e6;
-    const size_t made = trace.size();
+    db::traceStatements(conn, &trace);
     clock.start();
     const QString code = SaveNewBill(conn, bill, kCtx);
     if (!AuditBill(conn, kind, code, kCtx).ok()) throw std::runtime_error("audit refused");
@@ -273,6 +280,9 @@ void run(db::Connection& conn, RawReplay& floor, std::vector<db::TracedCall>& tr
     r.saveAudit.perBill.push_back(saveMs);
     r.whole.perBill.push_back(makeMs + saveMs);
 
+    // The floor's making twice as well, the second timed: both sides are
+    // timed on a repeat of what they just did.
+    floor.run(trace, 0, made);
     clock.start();
     floor.run(trace, 0, made);
     const double floorMakeMs = clock.nsecsElapsed() / 1e6;
