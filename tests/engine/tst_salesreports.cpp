@@ -147,6 +147,33 @@ class TestSalesReports : public QObject {
     }
   }
 
+  // A goods item sold under two names is one row, named as the goods list
+  // names it now, on the statistics by goods and the goods sales pages.
+  void renamedGoodsItemIsOneRow() {
+    test::TestAccountSet set;
+    test::makeSalesBills(set.conn());
+    ReportParams year = quarter();
+    year.to = QDate(2024, 12, 31);
+    QCOMPARE(rowsOf(runReport(set.conn(), reportDefinition("TfrmYearSale"), year),
+                    {"DDATE", "SPCODE", "SPNAME"}, {"SPQTY", "SPMONEY"}),
+             QStringList({"2024|G1|螺丝: 17 204", "2024|G2|螺母: 17 68"}));
+    set.conn().executeImmediate("UPDATE ZLSPINFO SET SPNAME = '自攻螺丝', SPKG = 'M3' WHERE SPCODE = 'G1'");
+    bills::Bill b = test::salesBill(bills::BillKind::XS, QDate(2024, 3, 20), "C1", "张三", {{"G1", "2", "12"}});
+    b.lines[0].spName = QStringLiteral("自攻螺丝");
+    test::saveSalesBill(set.conn(), b);
+
+    ReportTable t = runReport(set.conn(), reportDefinition("TfrmXSCount"), withOptions(quarter(), "grouping=2"));
+    QCOMPARE(rowsOf(t, {"SPCODE", "SPNAME", "SPKG"}, {"SPQTY", "SPMONEY", "TSPQTY", "TSPMONEY"}),
+             QStringList({"G1|自攻螺丝|M3: 18 216 2 24", "G2|螺母|: 7 28 0 0"}));
+    t = runReport(set.conn(), reportDefinition("TfrmXSCount"), quarter());
+    QCOMPARE(rowsOf(t, {"CUSNAME", "SPCODE", "SPNAME"}, {"SPQTY"}),
+             QStringList({"客户'二|G1|自攻螺丝: 6", "客户'二|G2|螺母: 2", "客户一|G1|自攻螺丝: 12",
+                          "客户一|G2|螺母: 5"}));
+    t = runReport(set.conn(), reportDefinition("TfrmYearSale"), year);
+    QCOMPARE(rowsOf(t, {"DDATE", "SPCODE", "SPNAME"}, {"SPQTY", "SPMONEY"}),
+             QStringList({"2024|G1|自攻螺丝: 19 228", "2024|G2|螺母: 17 68"}));
+  }
+
   // The grouping decides the columns and the goods name's title.
   void countColumnsFollowTheGrouping() {
     const ReportDefinition& def = reportDefinition("TfrmCKCount");

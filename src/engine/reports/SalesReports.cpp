@@ -94,7 +94,7 @@ data::QueryText countQuery(const ReportDefinition& def, const CountPair& pair,
   QString keys;  // the grouping's own columns, before the goods
   if (g == Grouping::Unit) keys = QStringLiteral("cuscode, cusname, ");
   if (g == Grouping::Handler) keys = QStringLiteral("billman, ");
-  const QString goods = QStringLiteral("spcode, spname, spkg, spdw, spcolor, sppinpai, spsn");
+  const QString texts = QStringLiteral("spname, spkg, spdw, spcolor, sppinpai, spsn");
   const auto prefixed = [](const QString& list, const QString& alias) {
     QStringList out;
     for (const QString& c : list.split(QStringLiteral(", "), Qt::SkipEmptyParts))
@@ -114,7 +114,7 @@ data::QueryText countQuery(const ReportDefinition& def, const CountPair& pair,
       appendFilter(*f, p, own, QStringLiteral("t_") + latin(type));
     QString select = QStringLiteral("select ");
     if (!keys.isEmpty()) select += prefixed(keys, QStringLiteral("a.")) + QStringLiteral(", ");
-    select += prefixed(goods, QStringLiteral("b.")) + QStringLiteral(", ");
+    select += QStringLiteral("b.spcode, ");
     select += forward ? QStringLiteral("b.spqty, b.spmoney, %1 as tspqty, %1 as tspmoney").arg(zero)
                       : QStringLiteral("%1 as spqty, %1 as spmoney, b.spqty as tspqty, "
                                        "b.spmoney as tspmoney")
@@ -127,13 +127,22 @@ data::QueryText countQuery(const ReportDefinition& def, const CountPair& pair,
   const auto [first, firstParams] = part(pair.forward, true, "out-type");
   const auto [second, secondParams] = part(pair.back, false, "in-type");
 
-  const QString groupBy = prefixed(keys + goods, QStringLiteral("k."));
+  // Grouped by goods code, the goods' texts taken from the goods list
+  // afterwards (see the in/out summary): one row per goods item, and a
+  // narrow sort.
+  const QString groupBy = prefixed(keys + QStringLiteral("spcode"), QStringLiteral("k."));
+  QString outer;
+  if (!keys.isEmpty()) outer = prefixed(keys, QStringLiteral("g.")) + QStringLiteral(", ");
+  outer += QStringLiteral("g.spcode, ") + prefixed(texts, QStringLiteral("z."));
   data::QueryText q;
-  q.sql = QStringLiteral("select ") + groupBy +
+  q.sql = QStringLiteral("select ") + outer +
+          QStringLiteral(", g.SPQTY, g.SPMONEY, g.TSPQTY, g.TSPMONEY from (select ") + groupBy +
           QStringLiteral(", sum(k.spqty) as SPQTY, sum(k.spmoney) as SPMONEY, sum(k.tspqty) as "
                          "TSPQTY, sum(k.tspmoney) as TSPMONEY from (") +
           first + QStringLiteral(" UNION ALL ") + second + QStringLiteral(") k group by ") +
-          groupBy;
+          groupBy +
+          QStringLiteral(") g left join zlspinfo z on z.spcode = g.spcode order by ") +
+          prefixed(keys + QStringLiteral("spcode"), QStringLiteral("g."));
   q.params = common.params();
   q.params.insert(q.params.end(), firstParams.begin(), firstParams.end());
   q.params.insert(q.params.end(), secondParams.begin(), secondParams.end());
@@ -247,16 +256,19 @@ ReportDefinition goodsPeriodPage(const PeriodPage& pp) {
   const QString key = latin(periodKey(pp.period));
   const QString name = d.page;
   d.build = [name, key](const ReportParams& p) {
+    // Grouped by period and goods code, the goods' texts taken from the
+    // goods list afterwards (see the in/out summary).
     const QString select =
-        QStringLiteral("SELECT %1 AS DDATE, B.SPCODE, B.SPNAME, B.SPKG, B.SPDW, B.SPPINPAI, "
-                       "B.SPCOLOR, B.SPSN, SUM(B.SPQTY) AS SPQTY, SUM(B.SPMONEY) AS SPMONEY "
+        QStringLiteral("SELECT T.DDATE, T.SPCODE, Z.SPNAME, Z.SPKG, Z.SPDW, Z.SPPINPAI, "
+                       "Z.SPCOLOR, Z.SPSN, T.SPQTY, T.SPMONEY FROM (SELECT %1 AS DDATE, "
+                       "B.SPCODE, SUM(B.SPQTY) AS SPQTY, SUM(B.SPMONEY) AS SPMONEY "
                        " FROM BUSBILL A, BUSBILL_2 B, ZLSPINFO C ")
             .arg(key);
     return rangeQuery(*findReport(name), select,
                       QStringLiteral(" WHERE a.BillType='XS' AND a.billcode=b.billcode and "
                                      "b.spcode=c.spcode and "),
-                      QStringLiteral(" GROUP BY %1, b.spcode, b.spname, b.spkg, b.spdw, "
-                                     "b.sppinpai, b.spcolor, b.spsn ")
+                      QStringLiteral(" GROUP BY %1, b.spcode) T LEFT JOIN ZLSPINFO Z ON "
+                                     "Z.SPCODE = T.SPCODE ORDER BY T.DDATE, T.SPCODE")
                           .arg(key),
                       p);
   };
