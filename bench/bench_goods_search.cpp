@@ -3,7 +3,8 @@
 // on a prepared statement; "chooser" is the search as the chooser runs it
 // (goodsChooserSearch(conn, text): candidates from the goods search table,
 // then their rows by code) read through a RowSource as the chooser's model
-// does; "records" the same through searchGoodsForChooser; "bare" the two
+// does ("screen": only its first 100 rows, as the chooser's list fetches on
+// demand); "records" the same through searchGoodsForChooser; "bare" the two
 // statements of the chooser's search written out by hand. Runs alternate;
 // the medians and the ratios are printed per search text. Then the entry
 // of a scanned barcode as the bill form makes it: the goods with that
@@ -95,8 +96,8 @@ int main(int argc, char** argv) {
   t.start();
   fill(*conn, rows);
   std::printf("filled %d goods in %.0f ms\n\n", rows, double(t.elapsed()));
-  std::printf("%-10s %7s %9s %9s %9s %9s %8s %8s\n", "text", "rows", "scan ms", "chooser",
-              "records", "bare ms", "ratio", "gain");
+  std::printf("%-10s %7s %9s %9s %9s %9s %9s %8s %8s\n", "text", "rows", "scan ms", "chooser",
+              "screen", "records", "bare ms", "ratio", "gain");
 
   // Every column of a statement's rows, as a model reads them; the count.
   const auto readAll = [](db::Statement& st) {
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     const QString pattern = QLatin1Char('%') + key + QLatin1Char('%');
     const data::QueryText plain =
         data::buildQuery(masterdata::kGoodsChooserQuery, masterdata::goodsChooserSearch(key));
-    std::vector<double> scan, chooser, records, bare;
+    std::vector<double> scan, chooser, screen, records, bare;
     qint64 nScan = 0, nChooser = 0, nRecords = 0, nBare = 0;
     for (int r = 0; r < runs; ++r) {
       t.restart();
@@ -136,6 +137,15 @@ int main(int argc, char** argv) {
         nChooser = static_cast<qint64>(src.fetchAll().size());
       }
       chooser.push_back(msSince(t));
+
+      t.restart();
+      {
+        const data::QueryText q = data::buildQuery(
+            masterdata::kGoodsChooserQuery, masterdata::goodsChooserSearch(*conn, key));
+        data::RowSource src(*conn, q);
+        (void)src.fetch(100);
+      }
+      screen.push_back(msSince(t));
 
       t.restart();
       nRecords = static_cast<qint64>(masterdata::searchGoodsForChooser(*conn, key).size());
@@ -190,10 +200,11 @@ int main(int argc, char** argv) {
                   static_cast<long long>(nRecords), static_cast<long long>(nBare));
       return 1;
     }
-    const double s = median(scan), c = median(chooser), rec = median(records), b = median(bare);
+    const double s = median(scan), c = median(chooser), sc = median(screen),
+                 rec = median(records), b = median(bare);
     worst = std::max(worst, c / b);
-    std::printf("%-10s %7lld %9.2f %9.2f %9.2f %9.2f %8.2f %8.1f\n", text,
-                static_cast<long long>(nScan), s, c, rec, b, c / b, s / c);
+    std::printf("%-10s %7lld %9.2f %9.2f %9.2f %9.2f %9.2f %8.2f %8.1f\n", text,
+                static_cast<long long>(nScan), s, c, sc, rec, b, c / b, s / c);
   }
   std::printf("\nmedians of %d runs (ms); ratio = chooser / bare; gain = scan / chooser\n", runs);
   std::printf("worst chooser ratio: %.2f\n", worst);
