@@ -200,6 +200,21 @@ class TestSalesReports : public QObject {
     QCOMPARE(t.sums.value("MYMONEY"), m("73"));
     QCOMPARE(t.sums.value("YSMONEY"), m("208"));
     QCOMPARE(t.sums.value("SPINMONEY"), m("135"));
+    // In bill code order.
+    for (size_t r = 1; r < t.rows.size(); ++r)
+      QVERIFY(cell(t, r - 1, "BILLCODE") < cell(t, r, "BILLCODE"));
+  }
+
+  // An audited sale without lines (written by hand) has no cost and no row.
+  void billProfitLeavesOutABillWithoutLines() {
+    test::TestAccountSet set;
+    test::makeSalesBills(set.conn());
+    set.conn().executeImmediate(
+        "INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH, CUSCODE, YSMONEY) "
+        "VALUES ('XS.20240301-99999', '2024-03-01', 'XS', TRUE, 'C1', 50)");
+    const ReportTable t = runReport(set.conn(), reportDefinition("TfrmBillLRSum"), quarter());
+    QCOMPARE(int(t.rows.size()), 3);
+    QCOMPARE(t.sums.value("YSMONEY"), m("208"));
   }
 
   // The lines' profits leave the discount out: the January bill's lines

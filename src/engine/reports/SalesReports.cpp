@@ -376,17 +376,21 @@ std::vector<ReportDefinition> profitReports() {
                   col("SPINMONEY", "成本金额", M, true), col("MYMONEY", "整单利润", M, true)};
   bill.filters = {reportFilter("customer", "客户名称", F::Unit, "a.CUSNAME"),
                   reportFilter("handler", "经手人", F::Employee, "a.BILLMAN")};
+  // One row per bill with lines: the lines' cost summed per bill by its key
+  // (computed once in the inner query) instead of grouping the joined rows
+  // by eight header columns, five of them 1000 characters wide (half a
+  // year's sort took 11 s, this 1.8 s). The bills are read along their key,
+  // so they come in bill code order without a sort; a bill without lines
+  // has no cost (NULL) and is left out, as the join left it out.
   bill.build = [](const ReportParams& p) {
     return rangeQuery(
         *findReport(QStringLiteral("TfrmBillLRSum")),
-        QStringLiteral("select a.billcode, a.ddate, a.cuscode, a.cusname, a.billman, "
-                       "a.billmoney, a.yhmoney, a.ysmoney, SUM(coalesce(b.spinmoney,0)) as "
-                       "spinmoney, coalesce(a.ysmoney,0)-sum(coalesce(b.spinmoney,0)) as mymoney "
-                       "from busbill a, busbill_2 b "),
-        QStringLiteral(" WHERE a.BillType='XS' AND a.billcode=b.billcode and a.ISSH=TRUE and "),
-        QStringLiteral(" GROUP BY a.billcode, a.ddate, a.cuscode, a.cusname, a.billman, "
-                       "a.billmoney, a.yhmoney, a.ysmoney "),
-        p);
+        QStringLiteral("select t.*, coalesce(t.ysmoney,0)-t.spinmoney as mymoney from (select "
+                       "a.billcode, a.ddate, a.cuscode, a.cusname, a.billman, a.billmoney, "
+                       "a.yhmoney, a.ysmoney, (select sum(coalesce(b.spinmoney,0)) from "
+                       "busbill_2 b where b.billcode=a.billcode) as spinmoney from busbill a "),
+        QStringLiteral(" WHERE a.BillType='XS' AND a.ISSH=TRUE and "),
+        QStringLiteral(" ORDER BY a.billcode) t where t.spinmoney is not null"), p);
   };
 
   ReportDefinition line;
