@@ -247,6 +247,8 @@ class TestSalesReports : public QObject {
     QTest::newRow("bill blank filter") << "TfrmBillLRSum" << "handler=  " << 3 << "73";
     QTest::newRow("line handler 张三") << "TfrmSpLR" << "handler=张三" << 4 << "65";
     QTest::newRow("line goods G2") << "TfrmSpLR" << "goods-code=G2" << 2 << "21";
+    QTest::newRow("line class 螺母类") << "TfrmSpLR" << "class=2)螺母类" << 2 << "21";
+    QTest::newRow("line class 五金") << "TfrmSpLR" << "class=1)五金" << 3 << "64";
     QTest::newRow("line customer apostrophe") << "TfrmSpLR" << "customer=客户'二" << 3 << "30";
   }
   void profitFilters() {

@@ -34,6 +34,21 @@ ReportColumn col(const char* field, const char* title, ColumnFormat f, bool sum 
 
 QString latin(const char* s) { return QString::fromLatin1(s); }
 
+// The goods list is joined to the lines only for the class filter
+// ("c.ClassID"): every goods code on a line is in the goods list (goods
+// named on bills cannot be deleted, and a code's change reaches the
+// lines), so without that filter the join gives the same rows and only
+// costs reading a 56 KB goods row per line (half of a year's time).
+bool classFiltered(const ReportParams& p) {
+  return !p.filters.value(QStringLiteral("class")).trimmed().isEmpty();
+}
+QString goodsTable(const ReportParams& p) {
+  return classFiltered(p) ? QStringLiteral(", zlspinfo c") : QString();
+}
+QString goodsJoin(const ReportParams& p) {
+  return classFiltered(p) ? QStringLiteral("b.spcode=c.spcode and ") : QString();
+}
+
 // ---- statistics ----
 
 enum class Grouping { Unit, Handler, Goods };
@@ -119,9 +134,10 @@ data::QueryText countQuery(const ReportDefinition& def, const CountPair& pair,
                       : QStringLiteral("%1 as spqty, %1 as spmoney, b.spqty as tspqty, "
                                        "b.spmoney as tspmoney")
                             .arg(zero);
-    select += QStringLiteral(" from %1 a, %2 b, zlspinfo c where a.billtype='%3' and "
-                             "a.billcode=b.billcode and b.spcode=c.spcode")
-                  .arg(latin(pair.header), latin(pair.lines), latin(type));
+    select += QStringLiteral(" from %1 a, %2 b%4 where %5a.billtype='%3' and "
+                             "a.billcode=b.billcode")
+                  .arg(latin(pair.header), latin(pair.lines), latin(type), goodsTable(p),
+                       goodsJoin(p));
     return std::make_pair(QString(select + own.text() + common.text()), own.params());
   };
   const auto [first, firstParams] = part(pair.forward, true, "out-type");
@@ -262,11 +278,11 @@ ReportDefinition goodsPeriodPage(const PeriodPage& pp) {
         QStringLiteral("SELECT T.DDATE, T.SPCODE, Z.SPNAME, Z.SPKG, Z.SPDW, Z.SPPINPAI, "
                        "Z.SPCOLOR, Z.SPSN, T.SPQTY, T.SPMONEY FROM (SELECT %1 AS DDATE, "
                        "B.SPCODE, SUM(B.SPQTY) AS SPQTY, SUM(B.SPMONEY) AS SPMONEY "
-                       " FROM BUSBILL A, BUSBILL_2 B, ZLSPINFO C ")
-            .arg(key);
+                       " FROM BUSBILL A, BUSBILL_2 B%2 ")
+            .arg(key, goodsTable(p));
     return rangeQuery(*findReport(name), select,
-                      QStringLiteral(" WHERE a.BillType='XS' AND a.billcode=b.billcode and "
-                                     "b.spcode=c.spcode and "),
+                      QStringLiteral(" WHERE a.BillType='XS' AND a.billcode=b.billcode and ") +
+                          goodsJoin(p),
                       QStringLiteral(" GROUP BY %1, b.spcode) T LEFT JOIN ZLSPINFO Z ON "
                                      "Z.SPCODE = T.SPCODE ORDER BY T.DDATE, T.SPCODE")
                           .arg(key),
@@ -425,9 +441,10 @@ std::vector<ReportDefinition> profitReports() {
                        "b.spname, b.spkg, b.spdw, b.sppinpai, b.spcolor, b.spsn, b.spqty, "
                        "b.spprice, b.jk, b.jkprice, b.spmoney, b.spinprice as myprice, "
                        "b.spinmoney, coalesce(b.spmoney,0)-coalesce(b.spinmoney,0) as mymoney "
-                       "from busbill a, busbill_2 b, zlspinfo c "),
-        QStringLiteral(" WHERE a.BillType='XS' and a.billcode=b.billcode and a.ISSH=TRUE AND "
-                       "b.spcode=c.spcode and "),
+                       "from busbill a, busbill_2 b") +
+            goodsTable(p),
+        QStringLiteral(" WHERE a.BillType='XS' and a.billcode=b.billcode and a.ISSH=TRUE AND ") +
+            goodsJoin(p),
         QString(), p);
   };
   return {line, bill};
