@@ -255,6 +255,7 @@ struct Times {
 struct Run {
   Times saveAudit, make, whole;            // through the engine
   Times floorSaveAudit, floorMake, floorWhole;  // the same calls, bare
+  db::StatementCounters recording{};            // of the makings run to record the calls
 };
 
 void run(db::Connection& conn, RawReplay& floor, std::vector<db::TracedCall>& trace,
@@ -265,7 +266,12 @@ void run(db::Connection& conn, RawReplay& floor, std::vector<db::TracedCall>& tr
     // recorded for the floor, then timed without the recording (copying
     // every input message is the benchmark's cost, not the program's).
     trace.clear();
+    const db::StatementCounters before = db::statementCounters(conn);
     makeBill(conn, kind, b);
+    const db::StatementCounters after = db::statementCounters(conn);
+    r.recording.prepares += after.prepares - before.prepares;
+    r.recording.reuses += after.reuses - before.reuses;
+    r.recording.executions += after.executions - before.executions;
     const size_t made = trace.size();
     db::traceStatements(conn, nullptr);
     clock.start();
@@ -380,9 +386,9 @@ int main(int argc, char** argv) {
                   r.saveAudit.total() / (2.0 * kBills * kLines), 2 * kBills, kLines);
       std::printf("statements per bill: %.1f prepares (%.1f taken from the cache), %.1f "
                   "executions\n",
-                  double(counters.prepares) / (2.0 * kBills),
-                  double(counters.reuses) / (2.0 * kBills),
-                  double(counters.executions) / (2.0 * kBills));
+                  double(counters.prepares - r.recording.prepares) / (2.0 * kBills),
+                  double(counters.reuses - r.recording.reuses) / (2.0 * kBills),
+                  double(counters.executions - r.recording.executions) / (2.0 * kBills));
       std::printf("                         engine   floor (bare API)  ratio   (medians, ms/bill)\n");
       auto row = [](const char* what, const Times& e, const Times& f) {
         std::printf("%-24s %7.2f  %7.2f           %5.2f\n", what, e.median(), f.median(),
