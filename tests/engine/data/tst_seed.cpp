@@ -343,7 +343,7 @@ void TestSeed::businessTablesEmpty() {
     st.execute();
     while (st.next()) tables << st.text(0);
   }
-  QCOMPARE(tables.size(), 30);
+  QCOMPARE(tables.size(), 31);  // with the goods chooser's search table
   for (const QString& t : tables) {
     // Table names come from the database itself, not from input.
     const std::int64_t n = count(set.conn(), QStringLiteral("SELECT COUNT(*) FROM ") + t);
