@@ -78,21 +78,42 @@ const data::Table& tableNamed(const char* name) {
   throw std::logic_error("bill checks: no such table");
 }
 
+// The width of each of kTextColumns in `table` (0 when it is not a text
+// column of it), worked out once for every table.
+const std::vector<int>& textWidths(const data::Table& table) {
+  static const QHash<QString, std::vector<int>> all = [] {
+    QHash<QString, std::vector<int>> m;
+    for (const data::Table& t : data::accountSetTables()) {
+      std::vector<int> widths;
+      for (const auto& [column, caption] : kTextColumns) {
+        const data::Column* c = t.column(QString::fromLatin1(column));
+        widths.push_back(c ? c->width : 0);
+      }
+      m.insert(t.name, widths);
+    }
+    return m;
+  }();
+  return *all.constFind(table.name);
+}
+
 // Each text longer than its column holds: every one of the header, the
 // first of each line.
 void textLengthFaults(const Bill& bill, std::vector<BillFault>& faults) {
   const BillKindInfo& info = billKindInfo(bill.header.kind);
   auto check = [&](const data::Table& table, const detail::ColumnValues& values, int sh,
                    BillField field) {
-    for (const auto& [column, caption] : kTextColumns) {
+    const std::vector<int>& widths = textWidths(table);
+    for (size_t i = 0; i < std::size(kTextColumns); ++i) {
+      const int width = widths[i];
+      if (width <= 0) continue;
+      const auto& [column, caption] = kTextColumns[i];
       for (const auto& [name, value] : values) {
         if (qstrcmp(name, column) != 0) continue;
         const QString* text = std::get_if<QString>(&value);
-        const data::Column* c = table.column(QString::fromLatin1(column));
-        if (!text || !c || c->width <= 0 || text->size() <= c->width) break;
+        if (!text || text->size() <= width) break;
         const QString limit = QStringLiteral("%1的长度不能超过%2个字符。")
                                   .arg(QString::fromUtf8(caption))
-                                  .arg(c->width);
+                                  .arg(width);
         faults.push_back({field, sh, QString::fromLatin1(column),
                           sh > 0 ? QStringLiteral("第%1行：").arg(sh) + limit : limit});
         if (sh > 0) return;
