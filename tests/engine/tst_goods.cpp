@@ -555,11 +555,10 @@ void TestGoods::chooserSearch_data() {
   QTest::newRow("nothing") << "不存在" << QStringList{};
 }
 
-void TestGoods::chooserSearch() {
-  QFETCH(QString, text);
-  QFETCH(QStringList, found);
-  test::TestAccountSet set;
-  auto& conn = set.conn();
+namespace {
+
+// Two drinks with every searched text filled.
+void addTwoDrinks(db::Connection& conn) {
   Goods a = goods("X-01", "百事可乐");
   a.barcode = "6901234567890";
   a.imCode = "BSKL";
@@ -573,6 +572,16 @@ void TestGoods::chooserSearch() {
   b.brand = "可口可乐公司";
   b.colour = "绿";
   add(conn, b);
+}
+
+}  // namespace
+
+void TestGoods::chooserSearch() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, found);
+  test::TestAccountSet set;
+  auto& conn = set.conn();
+  addTwoDrinks(conn);
   QStringList got = codesOf(searchGoodsForChooser(conn, text));
   got.sort();
   QCOMPARE(got, found);
@@ -589,16 +598,7 @@ namespace {
 // re-coded, deleted, stopped and taken back into use, texts too long for
 // the search table, LIKE's wildcards in the texts.
 void addSearchedGoods(db::Connection& conn) {
-  Goods a = goods("X-01", "百事可乐");
-  a.barcode = "6901234567890";
-  a.imCode = "BSKL";
-  a.modelSize = "500ml";
-  a.note = "冰镇";
-  add(conn, a);
-  Goods b = goods("Y-02", "雪碧");
-  b.brand = "可口可乐公司";
-  b.colour = "绿";
-  add(conn, b);
+  addTwoDrinks(conn);
   add(conn, goods("LONG", QString(450, QChar(u'长')) + "尾巴"));
   Goods im = goods("IM", "拼音码很长");
   im.imCode = QString(120, QChar(u'q')) + "END";
