@@ -711,6 +711,11 @@ void TestGoods::searchTableMadeForAnOlderAccountSet() {
   QVERIFY(throughTheTable(conn, "批量12"));
   QCOMPARE(searched(conn, "批量12"), scanned(conn, "批量12"));
   QCOMPARE(searched(conn, "批量12").size(), 11);
+  // More candidates than one list holds: two lists.
+  exec(conn, QStringLiteral("UPDATE ZLSPINFO SET SPNOTE = '双列' WHERE SPCODE BETWEEN 'P000' AND 'P299'"));
+  QVERIFY(throughTheTable(conn, "双列"));
+  QCOMPARE(searched(conn, "双列").size(), 300);
+  QCOMPARE(searched(conn, "双列"), scanned(conn, "双列"));
 }
 
 void TestGoods::chooserClassFilterIncludesDescendants() {

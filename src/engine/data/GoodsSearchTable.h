@@ -34,9 +34,9 @@ QStringList goodsSearchTriggersDdl();
 // Whether this account set has the table (and so its triggers).
 bool hasGoodsSearchTable(db::Transaction& tx);
 
-// Gives an account set made before the table existed the table, its
-// triggers and a row per goods item, in one transaction; nothing when it
-// has them. Returns whether it made them. Throws db::DbError (a user of a
+// Gives an account set made before the table existed the table, then its
+// rows with its triggers, then its rows once more (goods written by others
+// meanwhile); nothing when it has them. Returns whether it made them. Throws db::DbError (a user of a
 // server who may not change the structure may not; the chooser then
 // searches the goods rows themselves).
 bool ensureGoodsSearchTable(db::Connection& conn);

@@ -1,8 +1,7 @@
 #include "engine/masterdata/GoodsChooserSearch.h"
 
-#include <algorithm>
-
 #include "engine/data/GoodsSearchTable.h"
+#include "engine/db/InList.h"
 #include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
@@ -77,18 +76,21 @@ data::QueryCondition goodsChooserSearch(data::AccountSetRef conn, const QString&
     c.add(QStringLiteral(" AND SpCode IS NULL"));
     return c;
   }
-  // The list is padded to 8, 16, 32, … codes (the last one repeated), so
-  // that a few statement texts serve every search.
-  int n = 8;
-  while (n < codes->size()) n *= 2;
-  QStringList names;
-  for (int i = 0; i < n; ++i) {
-    const QString name = QStringLiteral("c%1").arg(i);
-    names << QLatin1Char(':') + name;
-    c.bind(name, codes->at(std::min(i, int(codes->size()) - 1)));
+  // The codes in lists of the shared lengths (db::inLists), so that a few
+  // statement texts serve every search.
+  const std::vector<db::Value> values(codes->begin(), codes->end());
+  QStringList lists;
+  int k = 0;
+  for (const db::InList& in : db::inLists(values)) {
+    QStringList names;
+    for (const db::Value& v : in.values) {
+      const QString name = QStringLiteral("c%1").arg(k++);
+      names << QLatin1Char(':') + name;
+      c.bind(name, v);
+    }
+    lists << QStringLiteral("SpCode IN (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
   }
-  c.add(QStringLiteral(" AND SpCode IN (") + names.join(QStringLiteral(", ")) +
-        QLatin1Char(')'));
+  c.add(QStringLiteral(" AND (") + lists.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
   addSearch(c, key);
   return c;
 }
