@@ -207,14 +207,13 @@ ReportFilter goodsFilter(const char* key, const char* caption, const char* field
 // compares the goods list's texts, "Z.", and its grouped rows, "G.").
 std::vector<ReportFilter> movementFilters(const QString& goods, const QString& rows, bool handler,
                                           bool unit) {
-  const QString& prefix = goods;
   std::vector<ReportFilter> f = {
       goodsFilter("goods-code", "商品编码", "SPCODE", rows + QStringLiteral("SPCODE")),
-      goodsFilter("goods-name", "商品名称", "SPNAME", prefix + QStringLiteral("SPNAME")),
-      goodsFilter("model", "规格型号", "SPKG", prefix + QStringLiteral("SPKG")),
-      goodsFilter("color", "颜色名称", "SPCOLOR", prefix + QStringLiteral("SPCOLOR")),
-      goodsFilter("brand", "品牌名称", "SPPINPAI", prefix + QStringLiteral("SPPINPAI")),
-      goodsFilter("barcode", "条形码", "SPSN", prefix + QStringLiteral("SPSN")),
+      goodsFilter("goods-name", "商品名称", "SPNAME", goods + QStringLiteral("SPNAME")),
+      goodsFilter("model", "规格型号", "SPKG", goods + QStringLiteral("SPKG")),
+      goodsFilter("color", "颜色名称", "SPCOLOR", goods + QStringLiteral("SPCOLOR")),
+      goodsFilter("brand", "品牌名称", "SPPINPAI", goods + QStringLiteral("SPPINPAI")),
+      goodsFilter("barcode", "条形码", "SPSN", goods + QStringLiteral("SPSN")),
       {QStringLiteral("warehouse"), QStringLiteral("仓库选择"), FilterInput::Warehouse, {}, 0,
        rows + QStringLiteral("CKNAME")}};
   if (handler)

@@ -34,19 +34,23 @@ ReportColumn col(const char* field, const char* title, ColumnFormat f, bool sum 
 
 QString latin(const char* s) { return QString::fromLatin1(s); }
 
-// The goods list is joined to the lines only for the class filter
-// ("c.ClassID"): every goods code on a line is in the goods list (goods
-// named on bills cannot be deleted, and a code's change reaches the
-// lines), so without that filter the join gives the same rows and only
-// costs reading a 56 KB goods row per line (half of a year's time).
-bool classFiltered(const ReportParams& p) {
-  return !p.filters.value(QStringLiteral("class")).trimmed().isEmpty();
+// The goods list ("c") is joined to the lines only when a filter on it
+// (the class, "c.ClassID") has a value: every goods code on a line is in the
+// goods list (goods named on bills cannot be deleted, and a code's change
+// reaches the lines), so without such a filter the join gives the same rows
+// and only costs reading a 56 KB goods row per line (half of a year's time).
+bool goodsListFiltered(const ReportDefinition& def, const ReportParams& p) {
+  for (const ReportFilter& f : def.filters)
+    if (f.column.startsWith(QLatin1String("c."), Qt::CaseInsensitive) &&
+        !p.filters.value(f.key).trimmed().isEmpty())
+      return true;
+  return false;
 }
-QString goodsTable(const ReportParams& p) {
-  return classFiltered(p) ? QStringLiteral(", zlspinfo c") : QString();
+QString goodsTable(const ReportDefinition& def, const ReportParams& p) {
+  return goodsListFiltered(def, p) ? QStringLiteral(", zlspinfo c") : QString();
 }
-QString goodsJoin(const ReportParams& p) {
-  return classFiltered(p) ? QStringLiteral("b.spcode=c.spcode and ") : QString();
+QString goodsJoin(const ReportDefinition& def, const ReportParams& p) {
+  return goodsListFiltered(def, p) ? QStringLiteral("b.spcode=c.spcode and ") : QString();
 }
 
 // ---- statistics ----
@@ -136,8 +140,8 @@ data::QueryText countQuery(const ReportDefinition& def, const CountPair& pair,
                             .arg(zero);
     select += QStringLiteral(" from %1 a, %2 b%4 where %5a.billtype='%3' and "
                              "a.billcode=b.billcode")
-                  .arg(latin(pair.header), latin(pair.lines), latin(type), goodsTable(p),
-                       goodsJoin(p));
+                  .arg(latin(pair.header), latin(pair.lines), latin(type), goodsTable(def, p),
+                       goodsJoin(def, p));
     return std::make_pair(QString(select + own.text() + common.text()), own.params());
   };
   const auto [first, firstParams] = part(pair.forward, true, "out-type");
@@ -272,6 +276,7 @@ ReportDefinition goodsPeriodPage(const PeriodPage& pp) {
   const QString key = latin(periodKey(pp.period));
   const QString name = d.page;
   d.build = [name, key](const ReportParams& p) {
+    const ReportDefinition& def = *findReport(name);
     // Grouped by period and goods code, the goods' texts taken from the
     // goods list afterwards (see the in/out summary).
     const QString select =
@@ -279,10 +284,10 @@ ReportDefinition goodsPeriodPage(const PeriodPage& pp) {
                        "Z.SPCOLOR, Z.SPSN, T.SPQTY, T.SPMONEY FROM (SELECT %1 AS DDATE, "
                        "B.SPCODE, SUM(B.SPQTY) AS SPQTY, SUM(B.SPMONEY) AS SPMONEY "
                        " FROM BUSBILL A, BUSBILL_2 B%2 ")
-            .arg(key, goodsTable(p));
-    return rangeQuery(*findReport(name), select,
+            .arg(key, goodsTable(def, p));
+    return rangeQuery(def, select,
                       QStringLiteral(" WHERE a.BillType='XS' AND a.billcode=b.billcode and ") +
-                          goodsJoin(p),
+                          goodsJoin(def, p),
                       QStringLiteral(" GROUP BY %1, b.spcode) T LEFT JOIN ZLSPINFO Z ON "
                                      "Z.SPCODE = T.SPCODE ORDER BY T.DDATE, T.SPCODE")
                           .arg(key),
@@ -435,16 +440,17 @@ std::vector<ReportDefinition> profitReports() {
   line.filters.push_back(reportFilter("customer", "客户名称", F::Unit, "a.CusName"));
   line.filters.push_back(reportFilter("handler", "经手人", F::Employee, "a.BillMan"));
   line.build = [](const ReportParams& p) {
+    const ReportDefinition& def = *findReport(QStringLiteral("TfrmSpLR"));
     return rangeQuery(
-        *findReport(QStringLiteral("TfrmSpLR")),
+        def,
         QStringLiteral("select a.ddate, b.billcode, a.CusCode, a.CusName, a.BillMan, b.spcode, "
                        "b.spname, b.spkg, b.spdw, b.sppinpai, b.spcolor, b.spsn, b.spqty, "
                        "b.spprice, b.jk, b.jkprice, b.spmoney, b.spinprice as myprice, "
                        "b.spinmoney, coalesce(b.spmoney,0)-coalesce(b.spinmoney,0) as mymoney "
                        "from busbill a, busbill_2 b") +
-            goodsTable(p),
+            goodsTable(def, p),
         QStringLiteral(" WHERE a.BillType='XS' and a.billcode=b.billcode and a.ISSH=TRUE AND ") +
-            goodsJoin(p),
+            goodsJoin(def, p),
         QString(), p);
   };
   return {line, bill};
