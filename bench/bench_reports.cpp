@@ -16,7 +16,7 @@
 // makes it (300 goods, 2 warehouses, receipts and payments too).
 //
 //   bench_reports [--lines N] [--goods G] [--demo] [--keep FILE] [--reuse FILE]
-//                 [--only TEXT] [--plans]
+//                 [--only TEXT] [--plans] [--from-lines]
 //     N   bill lines to generate (default 1,000,000)
 //     G   goods (default 20,000; not with --demo)
 //     --keep FILE   keeps the generated account set in FILE
@@ -24,6 +24,9 @@
 //                   as DIR/data/规模账套.FDB made by quillmar-cli demo
 //     --only TEXT   times only the cases whose name contains TEXT
 //     --plans       prints the plans only (no timing)
+//     --from-lines  the grouped reports read the bill lines, not the report sums
+//
+// Figures are medians of three runs.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,6 +43,7 @@
 #include "engine/bills/BillService.h"
 #include "engine/data/DatabaseFiles.h"
 #include "engine/data/IndexStatistics.h"
+#include "engine/data/ReportSums.h"
 #include "engine/data/RowSource.h"
 #include "engine/db/Database.h"
 #include "engine/demo/DemoAccountSet.h"
@@ -138,16 +142,17 @@ void generate(db::Connection& conn, qint64 lines, int goodsCount) {
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
-// Best of `runs` (the first run also warms the page cache).
+// The median of `runs` (the machine is shared: one slow run is noise).
 double best(int runs, const std::function<void()>& f) {
-  double b = 1e300;
+  std::vector<double> t;
   for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
+    QElapsedTimer clock;
+    clock.start();
     f();
-    b = std::min(b, ms(t));
+    t.push_back(ms(clock));
   }
-  return b;
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
 }
 
 struct Case {
@@ -265,6 +270,12 @@ int main(int argc, char** argv) {
     auto conn = db::Connection::attach(p);
     // As the program does when it opens an account set.
     data::refreshUnsetIndexStatistics(*conn);
+    {
+      QElapsedTimer clock;
+      clock.start();
+      if (data::ensureReportSums(*conn))
+        std::printf("made the report sums in %.1f s\n", clock.elapsed() / 1000.0);
+    }
     const auto countOf = [&](const char* sql) {
       return db::inTransaction(*conn, [&](db::Transaction& tx) { return db::valueToText(tx.scalar(QString::fromLatin1(sql))); });
     };
@@ -303,6 +314,20 @@ int main(int argc, char** argv) {
         {"by customer, one year", "TfrmKhSum", year},
         {"by handler, one year", "TfrmEmpSum", year}};
     cases.insert(cases.end(), sales.begin(), sales.end());
+    // The grouped pages over one month too (the first screens' month target).
+    reports::ReportParams monthByHandler = month;
+    monthByHandler.grouping = 1;
+    const std::vector<Case> months = {
+        {"sales statistics by unit, month", "TfrmXSCount", month},
+        {"other statistics by handler, mon", "TfrmOtherCount", monthByHandler},
+        {"daily goods sales, one month", "TfrmDaySale", month},
+        {"monthly goods sales, one month", "TfrmMonthSale", month},
+        {"daily bill totals, one month", "TfrmDaySaleBill", month},
+        {"by customer, one month", "TfrmKhSum", month},
+        {"by handler, one month", "TfrmEmpSum", month}};
+    cases.insert(cases.end(), months.begin(), months.end());
+    if (args.contains(QStringLiteral("--from-lines")))
+      for (Case& c : cases) c.params.fromLines = true;
     const QString only = option("--only", QString());
     if (!only.isEmpty())
       cases.erase(std::remove_if(cases.begin(), cases.end(),

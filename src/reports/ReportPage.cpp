@@ -290,8 +290,19 @@ reports::ReportParams TfrmReportPage::params() const {
 }
 
 void TfrmReportPage::RefreshRecord() {
-  BusyScope busy;
   try {
+    runQuery();
+  } catch (const std::exception& e) {
+    if (def_.errorAsWarning || def_.page == QLatin1String("TfrmInOutSum"))
+      ShowWarning(errorText(e, def_.errorPrefix));
+    else
+      ShowError(errorText(e, def_.errorPrefix));
+  }
+}
+
+void TfrmReportPage::runQuery() {
+  BusyScope busy;
+  {
     const reports::ReportParams p = params();
     if (def_.columnsFor) {
       // The statistics type decides the columns.
@@ -302,11 +313,6 @@ void TfrmReportPage::RefreshRecord() {
     }
     DBGrid->open(dm(), def_.build(p));
     updateChart();
-  } catch (const std::exception& e) {
-    if (def_.errorAsWarning || def_.page == QLatin1String("TfrmInOutSum"))
-      ShowWarning(errorText(e, def_.errorPrefix));
-    else
-      ShowError(errorText(e, def_.errorPrefix));
   }
 }
 
@@ -351,7 +357,14 @@ void TfrmReportPage::ViewRecord() {
   openBillForView(dm(), this, def_.billKind, DBGrid->currentText(QStringLiteral("BILLCODE")));
 }
 
-void TfrmReportPage::loadFirst() { RefreshRecord(); }
+void TfrmReportPage::loadFirst() {
+  // The run when the page opens: a failure there is the page's start.
+  try {
+    runQuery();
+  } catch (const std::exception& e) {
+    ShowError(errorText(e, kInitFailed));
+  }
+}
 
 void TfrmReportPage::pageShown() {
   TfrmBaseQueryManager::pageShown();

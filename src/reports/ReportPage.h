@@ -28,6 +28,9 @@ class QSplitter;
 
 namespace qm::ui {
 
+// The message of a report page whose run fails when it opens.
+inline const QString kInitFailed = QStringLiteral("初始化失败。");
+
 class DataGrid;
 class LookupField;
 class ReportChartPane;
@@ -75,6 +78,8 @@ class TfrmReportPage : public TfrmBaseQueryLeftManager {
 
  protected:
   void loadFirst() override;
+  // Runs the report with the panel's parameters; throws what the run throws.
+  void runQuery();
   void pageShown() override;
 
  private:

@@ -151,6 +151,25 @@ class TestReportPages : public QObject {
     QCOMPARE(sum.moduleName(), QString("mmJXCSUM"));
   }
 
+  // A run that fails when the page opens is the page's start failing:
+  // "初始化失败。" and the error; "生成报表" afterwards has the report's own
+  // message.
+  void failingFirstRun() {
+    Run run;
+    run.conn().executeImmediate(QStringLiteral("DROP TABLE QMSUMDAY"));
+    TfrmInOutSum page(run.env("TfrmInOutSum"));
+    show(page);
+    QCOMPARE(run.messages.messages().size(), size_t(1));
+    QCOMPARE(run.messages.messages()[0].kind, MessageKind::Error);
+    QVERIFY2(run.messages.messages()[0].text.startsWith(QStringLiteral("初始化失败。")) &&
+                 run.messages.messages()[0].text.contains(QStringLiteral("QMSUMDAY")),
+             qPrintable(run.messages.messages()[0].text));
+    page.btnCount->click();
+    QCOMPARE(run.messages.messages().size(), size_t(2));
+    QCOMPARE(run.messages.messages()[1].kind, MessageKind::Warning);
+    QVERIFY(run.messages.messages()[1].text.startsWith(page.definition().errorPrefix));
+  }
+
   // The stock page: the class tree, the warehouse list, the search, the
   // row colours and the maintenance commands.
   void stockPage() {

@@ -9,6 +9,7 @@
 #include "engine/data/DatabaseFiles.h"
 #include "engine/data/Introspection.h"
 #include "engine/data/ReadOnlyQuery.h"
+#include "engine/data/ReportSums.h"
 #include "engine/db/Database.h"
 #include "engine/db/Environment.h"
 #include "engine/db/ReadOnly.h"
@@ -56,14 +57,19 @@ void prepareFolder(Context& ctx) {
 
 }  // namespace
 
-std::unique_ptr<db::Connection> openAccountSetConnection(Context& ctx, const QString& name) {
+std::unique_ptr<db::Connection> openAccountSetConnection(Context& ctx, const QString& name,
+                                                         bool makeSums) {
   QString why;
   if (!IsValidAccountSetName(name.trimmed(), &why)) throw CliError{why};
   AppPaths paths(ctx.appDir);
   QString path = paths.accountSetPath(name.trimmed());
   if (!QFileInfo::exists(path)) throw CliError{QStringLiteral("账套文件不存在：%1").arg(path)};
   if (!db::prepareEnvironment({}, &why)) throw CliError{why};
-  return db::Connection::attach({path});
+  auto conn = db::Connection::attach({path});
+  // As the program does when it opens an account set: the report sums of
+  // an older one are made first.
+  if (makeSums) data::ensureReportSums(*conn);
+  return conn;
 }
 
 QString escapeTsvField(QString s) {
@@ -192,6 +198,7 @@ void registerBuiltins() {
   registerPrintCommands();
   registerImportCommands();
   registerDemoCommands();
+  registerSumsCommands();
 }
 
 }  // namespace

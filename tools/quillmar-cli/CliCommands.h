@@ -50,8 +50,10 @@ void requireArgs(const QStringList& args, int min, int max, const Command& c);
 // the option is absent; CliError when the option has no value after it.
 QString takeOption(QStringList& args, const QString& opt);
 // The connection to account set NAME of the program folder; CliError when
-// the name is not valid or the file does not exist.
-std::unique_ptr<db::Connection> openAccountSetConnection(Context& ctx, const QString& name);
+// the name is not valid or the file does not exist. The report sums of an
+// account set made before them are made first unless `makeSums` is false.
+std::unique_ptr<db::Connection> openAccountSetConnection(Context& ctx, const QString& name,
+                                                         bool makeSums = true);
 // A value for tab-separated output: tabs, line breaks and backslashes
 // escaped so that one row stays one line.
 QString escapeTsvField(QString s);
@@ -70,5 +72,7 @@ void registerPrintCommands();
 void registerImportCommands();
 // The demo account set (demo), CliDemoCommands.cpp.
 void registerDemoCommands();
+// The report sums (rebuild-sums, check-sums), CliSumsCommands.cpp.
+void registerSumsCommands();
 
 }  // namespace qm::cli

@@ -1,6 +1,9 @@
 #include "engine/admin/DataClearing.h"
 
+#include <algorithm>
+
 #include "engine/data/OperationLog.h"
+#include "engine/data/ReportSums.h"
 #include "engine/db/Database.h"
 
 namespace qm::admin {
@@ -90,6 +93,17 @@ ClearResult ClearTables(data::AccountSetRef conn, const std::vector<bool>& ticke
         cleared(QStringLiteral("SZBILL")))
       result.accountsReset =
           runAlone(conn, QStringLiteral("UPDATE ZLBANK SET BANKMONEY = 0"), nullptr);
+  }
+  // The report sums follow the bills that are left (tables emptied one by
+  // one cannot be followed row by row).
+  if (std::find(result.status.begin(), result.status.end(), ClearStatus::Cleared) !=
+      result.status.end()) {
+    runAlone(conn, QStringLiteral("UPDATE QMSUMSTATE SET VERSION = NULL"), nullptr);
+    try {
+      data::rebuildReportSums(conn.connection());
+    } catch (const db::DbError&) {
+      // Incomplete sums are made again when the account set is opened.
+    }
   }
   data::WriteLog(conn, operatorName, kClearLog);
   return result;

@@ -5,6 +5,7 @@
 #include "engine/bills/BillTables.h"
 #include "engine/bills/StockPosting.h"
 #include "engine/data/BillRefs.h"
+#include "engine/data/ReportSums.h"
 
 namespace qm::bills {
 
@@ -103,6 +104,9 @@ AuditResult AuditBill(db::Transaction& tx, BillKind kind, const QString& billCod
   }
   StockPoster poster(tx);
   poster.postAll(postingsOf(postingBill(tx, kind, code), false));
+  // After the stock rows, whose locks keep two audits of the same goods
+  // apart, so that they never make one sums row twice.
+  data::postReportSums(tx, QString::fromLatin1(info.code), code, true);
   return {};
 }
 
@@ -126,6 +130,7 @@ AuditResult UnauditBill(db::Transaction& tx, BillKind kind, const QString& billC
     return refused(AuditStatus::AlreadyUnaudited, kMsgAlreadyUnaudited);
   StockPoster poster(tx);
   poster.postAll(postingsOf(postingBill(tx, kind, code), true));
+  data::postReportSums(tx, QString::fromLatin1(info.code), code, false);
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/bills/BillTables.h"
 #include "engine/data/Codes.h"
+#include "engine/data/ReportSums.h"
 
 namespace qm::bills {
 
@@ -118,6 +119,7 @@ QString SaveNewBill(db::Transaction& tx, Bill& bill, const BillContext& ctx) {
   for (size_t i = 0; i < cols.size(); ++i) st.bind(static_cast<int>(i), cols[i].second);
   st.execute();
   writeLines(tx, bill, false);
+  data::registerSumKeys(tx, QString::fromLatin1(info.code), h.billCode);
   h.operMan = ctx.operatorName;
   h.inputDate = h.lastDate = now;
   h.isSh = h.isOver = h.isPrint = false;
@@ -156,6 +158,7 @@ std::vector<int> SaveEditedBill(db::Transaction& tx, Bill& bill, const BillConte
   }
   std::vector<int> removed = deleteLinesNotKept(tx, bill);
   writeLines(tx, bill, true);
+  data::registerSumKeys(tx, QString::fromLatin1(info.code), h.billCode);
   h.operMan = ctx.operatorName;
   h.lastDate = now;
   h.isSh = h.isOver = false;

@@ -363,6 +363,39 @@ std::vector<Table> makeAccountSetTables() {
     all.push_back(t);
   }
 
+  // ---- sums of the audited bills, kept for the grouped reports (ReportSums.h) ----
+  {
+    // One number per text a sums row names (goods code, warehouse, trading
+    // unit with its name, handler): the sums are grouped and sorted by these
+    // numbers instead of by texts of 1000 characters.
+    Table t = table("QMSUMKEY", {identity("KEYID"), integer("KEYKIND", true), text("TEXT1", 1000),
+                                 text("TEXT2", 1000)},
+                    {QStringLiteral("KEYID")});
+    addIndex(t, {QStringLiteral("TEXT1")});
+    all.push_back(t);
+  }
+  for (const char* name : {"QMSUMDAY", "QMSUMMONTH"}) {
+    // Per day (QMSUMDAY) or month (QMSUMMONTH, PERIOD its first day), movement
+    // and the keys: the lines' quantity and amount and how many lines.
+    Table t = table(name,
+                    {date("PERIOD"), text("MOVE", 2), integer("CKID"), integer("UNITID"),
+                     integer("MANID"), integer("GOODSID"), money("SPQTY"), money("SPMONEY"),
+                     integer("LINES", true)},
+                    {QStringLiteral("PERIOD"), QStringLiteral("MOVE"), QStringLiteral("CKID"),
+                     QStringLiteral("UNITID"), QStringLiteral("MANID"), QStringLiteral("GOODSID")});
+    all.push_back(t);
+  }
+  // Per day, customer and handler: the header amounts of the audited sales
+  // deliveries and how many bills.
+  all.push_back(table("QMSUMBILL",
+                      {date("PERIOD"), integer("UNITID"), integer("MANID"), money("BILLMONEY"),
+                       money("BILLQTY"), money("YHMONEY"), money("YSMONEY"), money("GETEDMONEY"),
+                       integer("BILLS", true)},
+                      {QStringLiteral("PERIOD"), QStringLiteral("UNITID"), QStringLiteral("MANID")}));
+  // One row: the version of the sums when they are complete.
+  all.push_back(table("QMSUMSTATE", {integer("ID"), integer("VERSION"), integer("KEYS")},
+                      {QStringLiteral("ID")}));
+
   // ---- operators, rights and system tables ----
   {
     // USERPASSWORD holds the salted hash of the password, never the password

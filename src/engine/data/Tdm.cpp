@@ -6,6 +6,7 @@
 #include "engine/data/IndexStatistics.h"
 #include "engine/data/Lookups.h"
 #include "engine/data/OperationLog.h"
+#include "engine/data/ReportSums.h"
 #include "engine/db/ReadOnly.h"
 
 namespace qm::data {
@@ -93,6 +94,12 @@ void Tdm::InitVar(const ProgressText& progress) {
     // rows themselves until the owner opens it.
   }
   try {
+    ensureReportSums(*fdCon_, say);
+  } catch (const db::DbError&) {
+    // As the goods search table: the owner of the account set makes them;
+    // until then audits write no sums where the tables are missing.
+  }
+  try {
     db::Transaction tx(*fdCon_, db::readOnlyOptions(*fdCon_));
     say(kProgressLoadingGlobals);
     company_ = loadCompanyHeader(tx);
@@ -114,6 +121,14 @@ void Tdm::reopenAccountSet() {
     fdCon_->reopen();
   } catch (const db::DbError& e) {
     throw ConnectError(QStringLiteral("连接到账套文件失败。") + e.text());
+  }
+  // The file may have been restored from a backup made before the goods
+  // search table or the report sums.
+  try {
+    ensureGoodsSearchTable(*fdCon_);
+    ensureReportSums(*fdCon_);
+  } catch (const db::DbError&) {
+    // As when opening: left to the owner of the account set.
   }
 }
 

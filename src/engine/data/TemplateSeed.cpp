@@ -1,5 +1,7 @@
 #include "engine/data/TemplateSeed.h"
 
+#include "engine/data/ReportSums.h"
+
 #include <QFile>
 #include <stdexcept>
 #include <QJsonArray>
@@ -110,6 +112,8 @@ void seedAccountSet(db::Transaction& tx) {
     for (const QString& name : s.names) type.bind(0, name).bind(1, std::int64_t(s.list)).execute();
 
   seedReportTemplates(tx);
+  // No bills: the sums are complete.
+  markReportSumsComplete(tx);
 }
 
 }  // namespace qm::data

@@ -1,6 +1,7 @@
 #include "engine/finance/MoneyPosting.h"
 
 #include "engine/bills/BillService.h"
+#include "engine/data/ReportSums.h"
 #include "engine/db/Database.h"
 
 namespace qm::finance {
@@ -62,6 +63,7 @@ void settleBusBills(db::Transaction& tx, const std::map<QString, Money>& moves) 
     // Settled exactly: a bill settled beyond its amount (two receipts
     // that both took the whole rest) stays open with a negative rest.
     write.bind(0, geted).bind(1, ys == geted).bind(2, code).execute();
+    data::adjustPaidSum(tx, code, delta);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/masterdata/CodeCascade.h"
 
+#include "engine/data/ReportSums.h"
 #include "engine/masterdata/RowWrites.h"
 
 namespace qm::masterdata {
@@ -107,6 +108,20 @@ CodeChangeOutcome changeCode(db::Transaction& tx, CodeKind kind, const QString& 
             {fresh, oldCode});
   tx.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(ownTable, ownColumn),
           {fresh, oldCode});
+  // The report sums name the code by a number: the number's text follows.
+  switch (kind) {
+    case CodeKind::Goods:
+      data::renameSumKey(tx, data::SumKeyKind::Goods, oldCode, fresh);
+      break;
+    case CodeKind::TradingUnit:
+      data::renameSumKey(tx, data::SumKeyKind::Unit, oldCode, fresh);
+      break;
+    case CodeKind::Warehouse:
+      data::renameSumKey(tx, data::SumKeyKind::Warehouse, oldCode, fresh);
+      break;
+    case CodeKind::BankAccount:
+      break;
+  }
   return CodeChangeOutcome::Changed;
 }
 

@@ -6,6 +6,7 @@
 // negative in the details.
 
 #include "engine/reports/ReportDefinition.h"
+#include "engine/reports/SumsQuery.h"
 
 namespace qm::reports {
 
@@ -55,6 +56,13 @@ const std::vector<Movement>& movements() {
 
 QString L(const char* s) { return QString::fromLatin1(s); }
 
+// The movement's code in the report sums.
+QString movementCode(const Movement& m) {
+  if (m.type) return L(m.type);
+  if (QLatin1String(m.header) == QLatin1String("PDBILL")) return QStringLiteral("PD");
+  return m.out ? QStringLiteral("DO") : QStringLiteral("DI");
+}
+
 // FROM … WHERE of one kind, dates bound as :d1 and :d2.
 QString fromWhere(const Movement& m) {
   QString s = QStringLiteral(" FROM ") + L(m.header) + QStringLiteral(" a JOIN ") + L(m.lines) +
@@ -84,7 +92,77 @@ QStringList summaryValueColumns() {
 // wide, and grouping by them made each sort record some 32 KB: a month of
 // lines sorted a gigabyte on disk. Goods and warehouses named on bills
 // cannot be deleted, so every line finds its goods item.
+// The summary's value columns from the sums rows "s" (one movement each).
+QStringList summarySumColumns() {
+  QStringList cols;
+  for (const Movement& m : movements()) {
+    const QString move = movementCode(m);
+    cols << QStringLiteral("SUM(IIF(s.MOVE = '%1', s.SPQTY, %2)) AS %3").arg(move, kZero, L(m.qtyCol));
+    if (m.moneyCol)
+      cols << QStringLiteral("SUM(IIF(s.MOVE = '%1', s.SPMONEY, %2)) AS %3")
+                  .arg(move, kZero, L(m.moneyCol));
+  }
+  return cols;
+}
+
+// The outer columns of the summary over its grouped rows "G".
+QStringList summaryOuterColumns() {
+  QStringList cols;
+  for (const QString& v : summaryValueColumns()) cols << QStringLiteral("G.") + v;
+  const auto plus = [](const QStringList& cs) {
+    QStringList s;
+    for (const QString& c : cs) s << QStringLiteral("G.%1").arg(c);
+    return s.join(QLatin1Char('+'));
+  };
+  cols << plus({"CKJHQTY", "SXTHQTY", "SPRKQTY", "CKDBINQTY", "KCPDQTY"}) +
+              QStringLiteral(" AS RKQTY");
+  cols << plus({"CKJHMONEY", "SXTHMONEY", "SPRKMONEY", "CKDBINMONEY"}) +
+              QStringLiteral(" AS RKMONEY");
+  cols << plus({"CKTHQTY", "SXCHQTY", "SPCKQTY", "CKDBOUTQTY"}) + QStringLiteral(" AS CKQTY");
+  cols << plus({"CKTHMONEY", "SXCHMONEY", "SPCKMONEY", "CKDBOUTMONEY"}) +
+              QStringLiteral(" AS CKMONEY");
+  cols << QStringLiteral("(") + plus({"CKJHQTY", "SXTHQTY", "SPRKQTY", "CKDBINQTY", "KCPDQTY"}) +
+              QStringLiteral(")-(") + plus({"CKTHQTY", "SXCHQTY", "SPCKQTY", "CKDBOUTQTY"}) +
+              QStringLiteral(") AS THISQTY");
+  cols << QStringLiteral("S.SPQTY AS NOWQTY");
+  return cols;
+}
+
+// The summary from the report sums: grouped by the numbers of the goods
+// code and the warehouse, whose texts are taken afterwards. Audited codes
+// are those of stock rows (500 wide) and warehouse names those of bills
+// (200), so the sort of the rows stays narrow. Its filters compare the
+// grouped rows and the goods list as the lines' query does.
+data::QueryText summaryFromSums(const ReportDefinition& def, const ReportParams& p) {
+  QStringList moves;
+  for (const Movement& m : movements()) moves << movementCode(m);
+  data::QueryCondition range;
+  const QString rows =
+      lineSumRows(moves, BillStates::Audited, SumsGrain::MonthsAndDays, {}, p, range);
+  data::QueryCondition c(QStringLiteral(" WHERE 1=1 "));
+  appendFilters(def, p, c);
+  data::QueryText q;
+  q.sql = QStringLiteral(
+              "SELECT G.SPCODE, Z.SPNAME, Z.SPKG, Z.SPDW, Z.SPCOLOR, Z.SPPINPAI, Z.SPSN, "
+              "G.CKNAME, ") +
+          summaryOuterColumns().join(QStringLiteral(", ")) +
+          QStringLiteral(" FROM (SELECT CAST(kg.TEXT1 AS VARCHAR(500)) AS SPCODE, "
+                         "CAST(kc.TEXT1 AS VARCHAR(200)) AS CKNAME, T.* FROM (SELECT s.GOODSID, "
+                         "s.CKID, ") +
+          summarySumColumns().join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rows +
+          QStringLiteral(") s GROUP BY s.GOODSID, s.CKID) T"
+                         " JOIN QMSUMKEY kg ON kg.KEYID = T.GOODSID"
+                         " JOIN QMSUMKEY kc ON kc.KEYID = T.CKID) G"
+                         " JOIN STOCKINFO S ON S.CKNAME = G.CKNAME AND S.SPCODE = G.SPCODE"
+                         " LEFT JOIN ZLSPINFO Z ON Z.SPCODE = G.SPCODE") +
+          c.text() + QStringLiteral(" ORDER BY G.SPCODE, G.CKNAME");
+  q.params = range.params();
+  q.params.insert(q.params.end(), c.params().begin(), c.params().end());
+  return q;
+}
+
 data::QueryText summaryQuery(const ReportDefinition& def, const ReportParams& p) {
+  if (readsSums(p)) return summaryFromSums(def, p);
   const QStringList values = summaryValueColumns();
   QStringList parts;
   for (const Movement& m : movements()) {
@@ -103,24 +181,7 @@ data::QueryText summaryQuery(const ReportDefinition& def, const ReportParams& p)
   }
   QStringList sums;
   for (const QString& v : values) sums << QStringLiteral("SUM(T.%1) AS %1").arg(v);
-  QStringList cols;
-  for (const QString& v : values) cols << QStringLiteral("G.") + v;
-  const auto plus = [](const QStringList& cs) {
-    QStringList s;
-    for (const QString& c : cs) s << QStringLiteral("G.%1").arg(c);
-    return s.join(QLatin1Char('+'));
-  };
-  cols << plus({"CKJHQTY", "SXTHQTY", "SPRKQTY", "CKDBINQTY", "KCPDQTY"}) +
-              QStringLiteral(" AS RKQTY");
-  cols << plus({"CKJHMONEY", "SXTHMONEY", "SPRKMONEY", "CKDBINMONEY"}) +
-              QStringLiteral(" AS RKMONEY");
-  cols << plus({"CKTHQTY", "SXCHQTY", "SPCKQTY", "CKDBOUTQTY"}) + QStringLiteral(" AS CKQTY");
-  cols << plus({"CKTHMONEY", "SXCHMONEY", "SPCKMONEY", "CKDBOUTMONEY"}) +
-              QStringLiteral(" AS CKMONEY");
-  cols << QStringLiteral("(") + plus({"CKJHQTY", "SXTHQTY", "SPRKQTY", "CKDBINQTY", "KCPDQTY"}) +
-              QStringLiteral(")-(") + plus({"CKTHQTY", "SXCHQTY", "SPCKQTY", "CKDBOUTQTY"}) +
-              QStringLiteral(") AS THISQTY");
-  cols << QStringLiteral("S.SPQTY AS NOWQTY");
+  const QStringList cols = summaryOuterColumns();
 
   data::QueryCondition c(QStringLiteral(" WHERE 1=1 "));
   c.bind(QStringLiteral("d1"), p.from).bind(QStringLiteral("d2"), p.to);

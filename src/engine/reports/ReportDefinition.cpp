@@ -69,16 +69,25 @@ const ReportDefinition& reportDefinition(const QString& page) {
   throw std::invalid_argument("unknown report: " + page.toStdString());
 }
 
+std::optional<db::Value> filterValue(const ReportFilter& f, const ReportParams& p) {
+  const QString value = p.filters.value(f.key).trimmed();
+  if (value.isEmpty() || f.input == FilterInput::AuditState) return std::nullopt;
+  if (f.input == FilterInput::GoodsClass) {
+    bool ok = false;
+    const std::int64_t id = value.section(QLatin1Char(')'), 0, 0).trimmed().toLongLong(&ok);
+    return ok ? db::Value(id) : db::Value(std::int64_t(-1));
+  }
+  if (f.input == FilterInput::Account && value.contains(QLatin1Char(')')))
+    return db::Value(value.section(QLatin1Char(')'), 0, 0).trimmed());
+  return db::Value(value);
+}
+
 void appendFilter(const ReportFilter& f, const ReportParams& p, data::QueryCondition& c,
                   const QString& name) {
   const QString value = p.filters.value(f.key).trimmed();
   if (value.isEmpty()) return;
   c.add(QStringLiteral(" AND ") + f.column + QStringLiteral(" = :") + name);
-  if (f.input == FilterInput::GoodsClass) {
-    bool ok = false;
-    const std::int64_t id = value.section(QLatin1Char(')'), 0, 0).trimmed().toLongLong(&ok);
-    c.bind(name, ok ? db::Value(id) : db::Value(std::int64_t(-1)));
-  } else if (f.input == FilterInput::AuditState) {
+  if (f.input == FilterInput::AuditState) {
     // Only the list's two texts; anything else matches no bill.
     if (value == QString::fromUtf8(kAuditStateTexts[1]))
       c.bind(name, true);
@@ -86,10 +95,8 @@ void appendFilter(const ReportFilter& f, const ReportParams& p, data::QueryCondi
       c.bind(name, false);
     else
       c.add(QStringLiteral(" AND 1=0")).bind(name, false);
-  } else if (f.input == FilterInput::Account && value.contains(QLatin1Char(')'))) {
-    c.bind(name, value.section(QLatin1Char(')'), 0, 0).trimmed());
   } else {
-    c.bind(name, value);
+    c.bind(name, *filterValue(f, p));
   }
 }
 

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/data/FieldCaptions.h"
@@ -87,6 +88,9 @@ struct ReportParams {
   // "统计类型" of the statistics pages: an index into the definition's
   // groupings (0: the first).
   int grouping = 0;
+  // The grouped reports read the bill lines instead of the report sums
+  // (the test that compares both; the benchmark).
+  bool fromLines = false;
 };
 
 // The period list beside the dates ("月份选择", "年份选择").
@@ -168,6 +172,10 @@ void appendFilters(const ReportDefinition& def, const ReportParams& p, data::Que
 // The same, leaving out the filters whose keys are in `skip`.
 void appendFilters(const ReportDefinition& def, const ReportParams& p, data::QueryCondition& c,
                    const QStringList& skip);
+// The value a filter compares with: the class ID before ")" of a class
+// filter (-1 when it is no number: nothing matches), the code of an account;
+// nullopt for a blank value and for the audit state (no column value).
+std::optional<db::Value> filterValue(const ReportFilter& f, const ReportParams& p);
 // One filter alone, its value bound as `name`; nothing when its value is
 // blank.
 void appendFilter(const ReportFilter& f, const ReportParams& p, data::QueryCondition& c,

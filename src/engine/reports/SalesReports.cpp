@@ -15,6 +15,7 @@
 // Every value is bound; the SQL text holds only the fixed pieces below.
 
 #include "engine/reports/ReportDefinition.h"
+#include "engine/reports/SumsQuery.h"
 
 namespace qm::reports {
 
@@ -107,8 +108,54 @@ std::vector<ReportColumn> countColumns(const CountPair& pair, Grouping g) {
   return c;
 }
 
+// The statistics from the report sums: grouped by the numbers of the
+// grouping's keys and the goods code, their texts taken afterwards;
+// nullopt when a filter compares something the sums do not hold.
+std::optional<data::QueryText> countFromSums(const ReportDefinition& def, const CountPair& pair,
+                                             const ReportParams& p) {
+  data::QueryCondition keys;
+  if (!appendSumsFilters(def, p, keys)) return std::nullopt;
+  const Grouping g = groupingOf(p);
+  data::QueryCondition range;
+  const QString rows = lineSumRows({latin(pair.forward), latin(pair.back)}, statesOf(p.state),
+                                   SumsGrain::MonthsAndDays, keys.text(), p, range);
+  QString ids, texts, joins, outer, order;
+  if (g == Grouping::Unit) {
+    ids = QStringLiteral("s.UNITID, ");
+    texts = QStringLiteral("ku.TEXT1 AS CUSCODE, ku.TEXT2 AS CUSNAME, ");
+    joins = QStringLiteral(" JOIN QMSUMKEY ku ON ku.KEYID = T.UNITID");
+    outer = QStringLiteral("g.CUSCODE, g.CUSNAME, ");
+  } else if (g == Grouping::Handler) {
+    ids = QStringLiteral("s.MANID, ");
+    texts = QStringLiteral("km.TEXT1 AS BILLMAN, ");
+    joins = QStringLiteral(" JOIN QMSUMKEY km ON km.KEYID = T.MANID");
+    outer = QStringLiteral("g.BILLMAN, ");
+  }
+  const QString zero = QStringLiteral("CAST(0 AS NUMERIC(18,4))");
+  const auto side = [&](const char* move, const char* col, const char* as) {
+    return QStringLiteral("SUM(IIF(s.MOVE = '%1', s.%2, %3)) AS %4")
+        .arg(latin(move), latin(col), zero, latin(as));
+  };
+  const QString sql =
+      QStringLiteral("select ") + outer +
+      QStringLiteral("g.SPCODE, z.spname, z.spkg, z.spdw, z.spcolor, z.sppinpai, z.spsn, "
+                     "g.SPQTY, g.SPMONEY, g.TSPQTY, g.TSPMONEY from (select ") +
+      texts + QStringLiteral("kg.TEXT1 AS SPCODE, T.SPQTY, T.SPMONEY, T.TSPQTY, T.TSPMONEY from (select ") +
+      ids + QStringLiteral("s.GOODSID, ") + side(pair.forward, "SPQTY", "SPQTY") +
+      QStringLiteral(", ") + side(pair.forward, "SPMONEY", "SPMONEY") + QStringLiteral(", ") +
+      side(pair.back, "SPQTY", "TSPQTY") + QStringLiteral(", ") +
+      side(pair.back, "SPMONEY", "TSPMONEY") + QStringLiteral(" from (") + rows +
+      QStringLiteral(") s group by ") + ids + QStringLiteral("s.GOODSID) T") + joins +
+      QStringLiteral(" JOIN QMSUMKEY kg ON kg.KEYID = T.GOODSID) g left join zlspinfo z on "
+                     "z.spcode = g.spcode order by ") +
+      outer + QStringLiteral("g.SPCODE");
+  return sumsQueryText(sql, range, keys);
+}
+
 data::QueryText countQuery(const ReportDefinition& def, const CountPair& pair,
                            const ReportParams& p) {
+  if (readsSums(p))
+    if (auto q = countFromSums(def, pair, p)) return *q;
   const Grouping g = groupingOf(p);
   QString keys;  // the grouping's own columns, before the goods
   if (g == Grouping::Unit) keys = QStringLiteral("cuscode, cusname, ");
@@ -134,9 +181,12 @@ data::QueryText countQuery(const ReportDefinition& def, const CountPair& pair,
     QString select = QStringLiteral("select ");
     if (!keys.isEmpty()) select += prefixed(keys, QStringLiteral("a.")) + QStringLiteral(", ");
     select += QStringLiteral("b.spcode, ");
-    select += forward ? QStringLiteral("b.spqty, b.spmoney, %1 as tspqty, %1 as tspmoney").arg(zero)
-                      : QStringLiteral("%1 as spqty, %1 as spmoney, b.spqty as tspqty, "
-                                       "b.spmoney as tspmoney")
+    // NULL amounts count as 0, as in the report sums.
+    select += forward ? QStringLiteral("coalesce(b.spqty,0) as spqty, coalesce(b.spmoney,0) as "
+                                       "spmoney, %1 as tspqty, %1 as tspmoney")
+                            .arg(zero)
+                      : QStringLiteral("%1 as spqty, %1 as spmoney, coalesce(b.spqty,0) as tspqty, "
+                                       "coalesce(b.spmoney,0) as tspmoney")
                             .arg(zero);
     select += QStringLiteral(" from %1 a, %2 b%4 where %5a.billtype='%3' and "
                              "a.billcode=b.billcode")
@@ -236,6 +286,79 @@ data::QueryText rangeQuery(const ReportDefinition& def, const QString& select,
   return q;
 }
 
+// The period key of the sums rows "s" (PERIOD is a day or a month's first
+// day; the key of a month or a year is the same text as the lines give).
+QString sumsPeriodKey(SalePeriod p) {
+  switch (p) {
+    case SalePeriod::Month:
+      return QStringLiteral("LEFT(s.PERIOD,7)");
+    case SalePeriod::Year:
+      return QStringLiteral("LEFT(s.PERIOD,4)");
+    case SalePeriod::Day:
+      break;
+  }
+  return QStringLiteral("s.PERIOD");
+}
+
+// The goods sales per period from the report sums (days from QMSUMDAY,
+// months from QMSUMMONTH); nullopt when a filter needs the lines.
+std::optional<data::QueryText> goodsPeriodFromSums(const ReportDefinition& def, SalePeriod period,
+                                                   const ReportParams& p) {
+  data::QueryCondition keys;
+  if (!appendSumsFilters(def, p, keys)) return std::nullopt;
+  data::QueryCondition range;
+  const QString rows = lineSumRows({QStringLiteral("XS")}, auditFilterStates(def, p),
+                                   period == SalePeriod::Day ? SumsGrain::Days
+                                                             : SumsGrain::MonthsAndDays,
+                                   keys.text(), p, range);
+  const QString sql =
+      QStringLiteral("SELECT T.DDATE, T.SPCODE, Z.SPNAME, Z.SPKG, Z.SPDW, Z.SPPINPAI, Z.SPCOLOR, "
+                     "Z.SPSN, T.SPQTY, T.SPMONEY FROM (SELECT V.DDATE, kg.TEXT1 AS SPCODE, "
+                     "V.SPQTY, V.SPMONEY FROM (SELECT U.DDATE, U.GOODSID, SUM(U.SPQTY) AS SPQTY, "
+                     "SUM(U.SPMONEY) AS SPMONEY FROM (SELECT %1 AS DDATE, s.GOODSID, s.SPQTY, "
+                     "s.SPMONEY FROM (%2) s) U GROUP BY U.DDATE, U.GOODSID) V JOIN QMSUMKEY kg ON "
+                     "kg.KEYID = V.GOODSID) T LEFT JOIN ZLSPINFO Z ON Z.SPCODE = T.SPCODE ORDER BY "
+                     "T.DDATE, T.SPCODE")
+          .arg(sumsPeriodKey(period), rows);
+  return sumsQueryText(sql, range, keys);
+}
+
+// The sales deliveries' header amounts per period from the report sums.
+std::optional<data::QueryText> billPeriodFromSums(const ReportDefinition& def, SalePeriod period,
+                                                  const ReportParams& p) {
+  data::QueryCondition keys;
+  if (!appendSumsFilters(def, p, keys)) return std::nullopt;
+  data::QueryCondition range;
+  const QString rows = billSumRows(auditFilterStates(def, p), keys.text(), p, range);
+  const QString sql =
+      QStringLiteral("SELECT U.DDATE, SUM(U.BILLMONEY) AS BILLMONEY, SUM(U.YHMONEY) AS YHMONEY, "
+                     "SUM(U.YSMONEY) AS YSMONEY, SUM(U.GETEDMONEY) AS GETEDMONEY FROM (SELECT %1 "
+                     "AS DDATE, s.BILLMONEY, s.YHMONEY, s.YSMONEY, s.GETEDMONEY FROM (%2) s) U "
+                     "GROUP BY U.DDATE ORDER BY U.DDATE")
+          .arg(sumsPeriodKey(period), rows);
+  return sumsQueryText(sql, range, keys);
+}
+
+// The sales deliveries per customer or handler from the report sums.
+std::optional<data::QueryText> partnerFromSums(const ReportDefinition& def, bool byCustomer,
+                                               const ReportParams& p) {
+  data::QueryCondition keys;
+  if (!appendSumsFilters(def, p, keys)) return std::nullopt;
+  data::QueryCondition range;
+  const QString rows = billSumRows(statesOf(p.state), keys.text(), p, range);
+  const QString id = byCustomer ? QStringLiteral("UNITID") : QStringLiteral("MANID");
+  const QString texts = byCustomer ? QStringLiteral("k.TEXT1 AS CUSCODE, k.TEXT2 AS CUSNAME")
+                                   : QStringLiteral("k.TEXT1 AS BILLMAN");
+  const QString sql =
+      QStringLiteral("SELECT %1, T.BILLMONEY, T.BILLQTY, T.YHMONEY, T.YSMONEY, T.GETEDMONEY FROM "
+                     "(SELECT s.%2, SUM(s.BILLMONEY) AS BILLMONEY, SUM(s.BILLQTY) AS BILLQTY, "
+                     "SUM(s.YHMONEY) AS YHMONEY, SUM(s.YSMONEY) AS YSMONEY, SUM(s.GETEDMONEY) AS "
+                     "GETEDMONEY FROM (%3) s GROUP BY s.%2) T JOIN QMSUMKEY k ON k.KEYID = T.%2 "
+                     "ORDER BY %4")
+          .arg(texts, id, rows, byCustomer ? QStringLiteral("1, 2") : QStringLiteral("1"));
+  return sumsQueryText(sql, range, keys);
+}
+
 struct PeriodPage {
   const char* page;
   const char* caption;
@@ -275,15 +398,18 @@ ReportDefinition goodsPeriodPage(const PeriodPage& pp) {
   d.chart = {ChartKind::Periods, QStringLiteral("DDATE"), QStringLiteral("SPMONEY")};
   const QString key = latin(periodKey(pp.period));
   const QString name = d.page;
-  d.build = [name, key](const ReportParams& p) {
+  const SalePeriod period = pp.period;
+  d.build = [name, key, period](const ReportParams& p) {
     const ReportDefinition& def = *findReport(name);
+    if (readsSums(p))
+      if (auto q = goodsPeriodFromSums(def, period, p)) return *q;
     // Grouped by period and goods code, the goods' texts taken from the
     // goods list afterwards (see the in/out summary).
     const QString select =
         QStringLiteral("SELECT T.DDATE, T.SPCODE, Z.SPNAME, Z.SPKG, Z.SPDW, Z.SPPINPAI, "
                        "Z.SPCOLOR, Z.SPSN, T.SPQTY, T.SPMONEY FROM (SELECT %1 AS DDATE, "
-                       "B.SPCODE, SUM(B.SPQTY) AS SPQTY, SUM(B.SPMONEY) AS SPMONEY "
-                       " FROM BUSBILL A, BUSBILL_2 B%2 ")
+                       "B.SPCODE, SUM(COALESCE(B.SPQTY,0)) AS SPQTY, SUM(COALESCE(B.SPMONEY,0)) "
+                       "AS SPMONEY  FROM BUSBILL A, BUSBILL_2 B%2 ")
             .arg(key, goodsTable(def, p));
     return rangeQuery(def, select,
                       QStringLiteral(" WHERE a.BillType='XS' AND a.billcode=b.billcode and ") +
@@ -305,14 +431,18 @@ ReportDefinition billPeriodPage(const PeriodPage& pp, const char* periodTitle) {
   d.chart = {ChartKind::Periods, QStringLiteral("DDATE"), QStringLiteral("BILLMONEY")};
   const QString key = latin(periodKey(pp.period));
   const QString name = d.page;
-  d.build = [name, key](const ReportParams& p) {
+  const SalePeriod period = pp.period;
+  d.build = [name, key, period](const ReportParams& p) {
+    const ReportDefinition& def = *findReport(name);
+    if (readsSums(p))
+      if (auto q = billPeriodFromSums(def, period, p)) return *q;
     const QString select =
-        QStringLiteral("SELECT %1 AS DDATE, SUM(a.BillMoney) AS BILLMONEY, SUM(a.YHMONEY) AS "
-                       "YHMONEY, SUM(a.YsMoney) AS YSMONEY, SUM(a.GetedMoney) AS GETEDMONEY "
-                       "FROM BUSBILL a ")
+        QStringLiteral("SELECT %1 AS DDATE, SUM(COALESCE(a.BillMoney,0)) AS BILLMONEY, "
+                       "SUM(COALESCE(a.YHMONEY,0)) AS YHMONEY, SUM(COALESCE(a.YsMoney,0)) AS "
+                       "YSMONEY, SUM(COALESCE(a.GetedMoney,0)) AS GETEDMONEY FROM BUSBILL a ")
             .arg(key);
-    return rangeQuery(*findReport(name), select, QStringLiteral(" WHERE a.BillType='XS' and "),
-                      QStringLiteral(" GROUP BY %1").arg(key), p);
+    return rangeQuery(def, select, QStringLiteral(" WHERE a.BillType='XS' and "),
+                      QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(key), p);
   };
   return d;
 }
@@ -339,18 +469,21 @@ ReportDefinition partnerPage(const PeriodPage& pp, bool byCustomer) {
   }
   const QString keys = byCustomer ? QStringLiteral("CUSCODE, CUSNAME") : QStringLiteral("BILLMAN");
   const QString name = d.page;
-  d.build = [name, keys](const ReportParams& p) {
+  d.build = [name, keys, byCustomer](const ReportParams& p) {
     const ReportDefinition& def = *findReport(name);
+    if (readsSums(p))
+      if (auto q = partnerFromSums(def, byCustomer, p)) return *q;
     data::QueryCondition c(QStringLiteral(" WHERE BillType='XS' AND dDate BETWEEN :d1 AND :d2"));
     c.bind(QStringLiteral("d1"), p.from).bind(QStringLiteral("d2"), p.to);
     appendFilters(def, p, c);
     c.add(stateCondition(p.state, QStringLiteral("ISSH")));
     data::QueryText q;
     q.sql = QStringLiteral("SELECT ") + keys +
-            QStringLiteral(", SUM(BILLMONEY) AS BILLMONEY, SUM(BILLQTY) AS BILLQTY, SUM(YHMONEY) "
-                           "AS YHMONEY, SUM(YSMONEY) AS YSMONEY, SUM(GETEDMONEY) AS GETEDMONEY "
-                           "FROM BUSBILL ") +
-            c.text() + QStringLiteral(" GROUP BY ") + keys;
+            QStringLiteral(", SUM(COALESCE(BILLMONEY,0)) AS BILLMONEY, SUM(COALESCE(BILLQTY,0)) "
+                           "AS BILLQTY, SUM(COALESCE(YHMONEY,0)) AS YHMONEY, "
+                           "SUM(COALESCE(YSMONEY,0)) AS YSMONEY, SUM(COALESCE(GETEDMONEY,0)) AS "
+                           "GETEDMONEY FROM BUSBILL ") +
+            c.text() + QStringLiteral(" GROUP BY ") + keys + QStringLiteral(" ORDER BY ") + keys;
     q.params = c.params();
     return q;
   };

@@ -1,9 +1,10 @@
 #include "engine/reports/StockMaintenance.h"
 
-#include <QHash>
-#include <QSet>
+#include <map>
 
+#include "engine/data/ReportSums.h"
 #include "engine/db/Database.h"
+#include "engine/db/InList.h"
 
 namespace qm::reports {
 
@@ -13,8 +14,6 @@ namespace {
 // for as long as a posting would lock it: a lock conflict with an audit
 // runs the whole command again.
 constexpr int kRetries = 10;
-
-QString keyOf(const QString& ck, const QString& code) { return ck + QChar(0x1f) + code; }
 
 }  // namespace
 
@@ -29,19 +28,35 @@ int setStockCost(const data::AccountSetHandle& set, const StockKey& key, Money p
       kRetries);
 }
 
+namespace {
+
+// Runs `update` (ending in "AND a.SPCODE IN (%1)", the warehouse bound
+// first) over the keys: one statement per warehouse and list of up to 256
+// codes, not one per row. Returns the rows changed.
+int updateByWarehouse(db::Transaction& tx, const QString& update, const std::vector<StockKey>& keys) {
+  std::map<QString, std::vector<db::Value>> codes;
+  for (const StockKey& k : keys) codes[k.ckName].emplace_back(k.spCode);
+  int n = 0;
+  for (const auto& [ck, list] : codes)
+    for (const db::InList& in : db::inLists(list)) {
+      std::vector<db::Value> params{ck};
+      params.insert(params.end(), in.values.begin(), in.values.end());
+      n += tx.exec(update.arg(in.markers), params);
+    }
+  return n;
+}
+
+}  // namespace
+
 int setStockCostToPreset(const data::AccountSetHandle& set, const std::vector<StockKey>& keys) {
   return db::inTransaction(
       set.connection(),
       [&](db::Transaction& tx) {
-        auto st = tx.prepare(QStringLiteral(
-            "UPDATE StockInfo a set a.SpPrice=(Select SpInPrice FROM ZlSpInfo b  where "
-            "a.SpCode=b.SpCode) WHERE a.SpCode=:sCode and a.CKNAME=:sName"));
-        int n = 0;
-        for (const StockKey& k : keys) {
-          st.bind(QStringLiteral("sCode"), k.spCode).bind(QStringLiteral("sName"), k.ckName).execute();
-          n += st.affectedRows();
-        }
-        return n;
+        return updateByWarehouse(
+            tx,
+            QStringLiteral("UPDATE StockInfo a set a.SpPrice=(Select SpInPrice FROM ZlSpInfo b "
+                           "where a.SpCode=b.SpCode) WHERE a.CKNAME = ? AND a.SPCODE IN (%1)"),
+            keys);
       },
       kRetries);
 }
@@ -60,30 +75,38 @@ std::optional<Money> lastPurchasePrice(db::Transaction& tx, const StockKey& key)
 }
 
 int setStockCostToLastPurchase(const data::AccountSetHandle& set, const std::vector<StockKey>& keys) {
+  // The purchase lines of the row's warehouse and goods, as
+  // lastPurchasePrice reads them; rows without one are left alone.
+  const QString purchases = QStringLiteral(
+      "FROM BusBill h, BusBill_2 b WHERE h.BillType='JH' AND h.BillCode=b.BillCode AND "
+      "h.ISSH=TRUE AND h.CKNAME=a.CKNAME AND b.SpCode=a.SpCode");
   return db::inTransaction(
       set.connection(),
       [&](db::Transaction& tx) {
-        auto update = tx.prepare(QStringLiteral(
-            "update STOCKINFO set SpPrice=:spprice where CKNAME=:sName and spcode=:sCode"));
-        int n = 0;
-        for (const StockKey& k : keys) {
-          const std::optional<Money> price = lastPurchasePrice(tx, k);
-          if (!price) continue;
-          update.bind(QStringLiteral("spprice"), *price)
-              .bind(QStringLiteral("sName"), k.ckName)
-              .bind(QStringLiteral("sCode"), k.spCode)
-              .execute();
-          n += update.affectedRows();
-        }
-        return n;
+        return updateByWarehouse(
+            tx,
+            QStringLiteral("UPDATE STOCKINFO a SET a.SpPrice=(SELECT FIRST 1 b.JKPrice ") +
+                purchases +
+                QStringLiteral(" ORDER BY h.InputDate DESC) WHERE a.CKNAME = ? AND a.SPCODE IN "
+                               "(%1) AND EXISTS (SELECT 1 ") +
+                purchases + QStringLiteral(")"),
+            keys);
       },
       kRetries);
 }
 
 int recountStock(const data::AccountSetHandle& set, const std::function<void(int, int)>& progress) {
-  // The signed quantity of every audited bill by warehouse and goods.
-  const QString sums = QStringLiteral(
-      "SELECT CKNAME, SPCODE, SUM(Q) FROM ("
+  // The signed quantity of every audited bill by warehouse and goods: from
+  // the report sums (kept with the audits, engine/data/ReportSums.h; the
+  // keys' texts taken after grouping by their numbers), or from the lines
+  // while an account set's sums are not complete.
+  const QString fromSums = QStringLiteral(
+      "SELECT kc.TEXT1 AS CKNAME, kg.TEXT1 AS SPCODE, T.Q FROM (SELECT m.CKID, m.GOODSID, "
+      "SUM(IIF(m.MOVE IN ('TH', 'XS', 'CK', 'DO'), 0 - m.SPQTY, m.SPQTY)) AS Q FROM QMSUMMONTH m "
+      "GROUP BY m.CKID, m.GOODSID) T JOIN QMSUMKEY kc ON kc.KEYID = T.CKID JOIN QMSUMKEY kg ON "
+      "kg.KEYID = T.GOODSID");
+  const QString fromLines = QStringLiteral(
+      "SELECT CKNAME, SPCODE, SUM(Q) AS Q FROM ("
       " SELECT a.CKNAME, b.SPCODE, SUM(COALESCE(b.SPQTY,0)) AS Q FROM BUSBILL a JOIN BUSBILL_2 b"
       " ON a.BILLCODE=b.BILLCODE WHERE a.ISSH=TRUE AND a.BILLTYPE IN ('JH','XT')"
       " GROUP BY a.CKNAME, b.SPCODE"
@@ -108,38 +131,19 @@ int recountStock(const data::AccountSetHandle& set, const std::function<void(int
         // Lock first, count after: an audit that has not yet posted waits
         // for this transaction and then posts onto the recounted figure;
         // one that posted before is part of the count.
-        QSet<QString> rows;
         {
-          auto lock = tx.prepare(QStringLiteral("SELECT CKNAME, SPCODE FROM STOCKINFO WITH LOCK"));
+          auto lock = tx.prepare(QStringLiteral("SELECT CKNAME FROM STOCKINFO WITH LOCK"));
           lock.execute();
-          while (lock.next()) rows.insert(keyOf(lock.text(0), lock.text(1)));
-        }
-        struct Pair {
-          QString ck, code;
-          Money qty;
-        };
-        std::vector<Pair> pairs;
-        {
-          auto st = tx.prepare(sums);
-          st.execute();
-          while (st.next()) {
-            Pair p{st.text(0), st.text(1), st.money(2)};
-            if (rows.contains(keyOf(p.ck, p.code))) pairs.push_back(std::move(p));
+          while (lock.next()) {
           }
         }
-        auto update = tx.prepare(
-            QStringLiteral("UPDATE StockInfo SET SpQty=:sQty WHERE CKNAME=:sName AND SpCode=:sCode"));
-        const int total = static_cast<int>(pairs.size());
-        int n = 0;
-        for (int i = 0; i < total; ++i) {
-          const Pair& p = pairs[static_cast<size_t>(i)];
-          update.bind(QStringLiteral("sQty"), p.qty)
-              .bind(QStringLiteral("sName"), p.ck)
-              .bind(QStringLiteral("sCode"), p.code)
-              .execute();
-          n += update.affectedRows();
-          if (progress && (i % 500 == 0 || i + 1 == total)) progress(i + 1, total);
-        }
+        const bool sumsComplete = data::reportSumsComplete(tx);
+        // One statement: each row a bill touches gets its count.
+        const int n = tx.exec(QStringLiteral("MERGE INTO STOCKINFO t USING (") +
+                              (sumsComplete ? fromSums : fromLines) +
+                              QStringLiteral(") x ON t.CKNAME = x.CKNAME AND t.SPCODE = x.SPCODE "
+                                             "WHEN MATCHED THEN UPDATE SET t.SPQTY = x.Q"));
+        if (progress) progress(n, n);
         return n;
       },
       kRetries);

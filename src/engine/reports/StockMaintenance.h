@@ -46,9 +46,11 @@ int setStockCostToLastPurchase(const data::AccountSetHandle& set, const std::vec
 // stocktake differences in; TH, XS, CK, transfers out out), all in one
 // transaction. Rows no audited bill touches keep their quantity; no row is
 // created; the average cost stays. An audit running at the same time
-// either finished before (and is counted) or waits and posts after.
-// `progress` is called now and then (rows done, rows in all). Returns the
-// rows updated. Throws db::DbError.
+// either finished before (and is counted) or waits and posts after. The
+// counts come from the report sums (engine/data/ReportSums.h) when they are
+// complete, else from the lines; one statement writes every row.
+// `progress` hears the rows done and in all at the end. Returns the rows
+// updated. Throws db::DbError.
 int recountStock(const data::AccountSetHandle& set,
                  const std::function<void(int done, int total)>& progress = {});
 

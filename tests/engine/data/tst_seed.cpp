@@ -328,12 +328,13 @@ void TestSeed::dictionaries() {
 }
 
 // The template holds no business data: only the seed tables (with the
-// report templates) have rows.
+// report templates) have rows, and the state of the report sums (complete:
+// there are no bills).
 void TestSeed::businessTablesEmpty() {
   qm::test::TestAccountSet set;
   const QStringList seeded = {QStringLiteral("ZLUSERINFO"), QStringLiteral("ZLCOMPANY"),
                               QStringLiteral("ZLFUNMODULE"), QStringLiteral("ZLTYPE"),
-                              QStringLiteral("REPORTS")};
+                              QStringLiteral("REPORTS"), QStringLiteral("QMSUMSTATE")};
   QStringList tables;
   {
     db::Transaction tx(set.conn());
@@ -343,7 +344,8 @@ void TestSeed::businessTablesEmpty() {
     st.execute();
     while (st.next()) tables << st.text(0);
   }
-  QCOMPARE(tables.size(), 31);  // with the goods chooser's search table
+  // With the goods chooser's search table and the five of the report sums.
+  QCOMPARE(tables.size(), 36);
   for (const QString& t : tables) {
     // Table names come from the database itself, not from input.
     const std::int64_t n = count(set.conn(), QStringLiteral("SELECT COUNT(*) FROM ") + t);
