@@ -76,9 +76,9 @@ QString mergeInto(const QString& table, const QString& source, const QStringList
 // The line rows of `moves` with `where`, grouped by the keys with the
 // period `period` (an expression over r.PERIOD), amounts times `sign`.
 QString groupedLineRows(const std::vector<const SumMovement*>& moves, const QString& where,
-                        const QString& period, const QString& sign) {
+                        const QString& period, const QString& sign, bool byCode = false) {
   QStringList parts;
-  for (const SumMovement* m : moves) parts << sumRowsOfLines(*m, where);
+  for (const SumMovement* m : moves) parts << sumRowsOfLines(*m, where, byCode);
   const QString mul = sign.isEmpty() ? QString() : QStringLiteral(" * ") + sign;
   return QStringLiteral("SELECT y.PERIOD, y.MOVE, y.CKID, y.UNITID, y.MANID, y.GOODSID, "
                         "SUM(y.SPQTY)%1 AS SPQTY, SUM(y.SPMONEY)%1 AS SPMONEY, COUNT(*)%1 AS LINES "
@@ -90,26 +90,30 @@ QString groupedLineRows(const std::vector<const SumMovement*>& moves, const QStr
 
 // The header rows of the sales deliveries with `where` over "h", amounts
 // times `sign` (one row per bill).
-QString billRows(const QString& where, const QString& sign) {
+QString billRows(const QString& where, const QString& sign, bool byCode = false) {
   QStringList amounts;
   for (const QString& a : kBillAmounts)
     amounts << QStringLiteral("COALESCE(h.%1, 0) * %2 AS %1").arg(a, sign);
+  // A bill named by its code is read by its key alone: with the kind too
+  // Firebird would also read the index of every bill of the kind.
   return QStringLiteral("SELECT h.DDATE AS PERIOD, ku.KEYID AS UNITID, km.KEYID AS MANID, %1, "
-                        "%2 AS BILLS FROM BUSBILL h%3 WHERE h.BILLTYPE = 'XS' AND %4")
-      .arg(amounts.join(QStringLiteral(", ")), sign, headerKeyJoins(true), where);
+                        "%2 AS BILLS FROM BUSBILL h%3 WHERE %4%5")
+      .arg(amounts.join(QStringLiteral(", ")), sign, headerKeyJoins(true), where,
+           byCode ? QString() : QStringLiteral(" AND h.BILLTYPE = 'XS'"));
 }
 
 // The keys the bills of `moves` name, over the lines "l" and headers "h"
 // satisfying `lineWhere` / `headerWhere`: KK, T1, T2.
 QString keysOfBills(const std::vector<const SumMovement*>& moves, const QString& lineWhere,
-                    const QString& headerWhere) {
+                    const QString& headerWhere, bool byCode) {
   const QString text = QStringLiteral("CAST(%1 AS VARCHAR(1000))");
   const QString none = text.arg(QStringLiteral("NULL"));
   QStringList parts;
   QStringList seenLines, seenHeaders;
   for (const SumMovement* m : moves) {
-    const QString type =
-        m->billType ? QStringLiteral(" AND h.BILLTYPE = '%1'").arg(L(m->billType)) : QString();
+    const QString type = m->billType && !byCode
+                             ? QStringLiteral(" AND h.BILLTYPE = '%1'").arg(L(m->billType))
+                             : QString();
     if (!seenLines.contains(L(m->lines))) {
       seenLines << L(m->lines);
       // Codes of the lines of every kind of the table at once.
@@ -165,24 +169,28 @@ const QString kBillParam = QStringLiteral("(BC VARCHAR(50) = ?)");
 QString registerSql(const QString& kind) {
   return registerKeysBlock(kBillParam, keysOfBills(movementsOfKind(kind),
                                                    QStringLiteral("l.BILLCODE = :BC"),
-                                                   QStringLiteral("h.BILLCODE = :BC")));
+                                                   QStringLiteral("h.BILLCODE = :BC"), true));
 }
 
 QString postSql(const QString& kind) {
   const auto moves = movementsOfKind(kind);
-  const QString where = QStringLiteral("l.BILLCODE = :BC");
+  // The header by its key too: with only the lines' key the optimizer may
+  // read the header through its kind and date and join every bill of the
+  // kind.
+  const QString where = QStringLiteral("l.BILLCODE = :BC AND h.BILLCODE = :BC");
   const QStringList amounts = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
   QStringList body;
   body << mergeInto(QStringLiteral("QMSUMDAY"),
-                    groupedLineRows(moves, where, QStringLiteral("r.PERIOD"), QStringLiteral(":SG")),
+                    groupedLineRows(moves, where, QStringLiteral("r.PERIOD"), QStringLiteral(":SG"),
+                                    true),
                     kLineKeys, amounts, QStringLiteral("LINES"));
   body << mergeInto(QStringLiteral("QMSUMMONTH"),
                     groupedLineRows(moves, where, monthOf(QStringLiteral("r.PERIOD")),
-                                    QStringLiteral(":SG")),
+                                    QStringLiteral(":SG"), true),
                     kLineKeys, amounts, QStringLiteral("LINES"));
   if (kind.compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0)
     body << mergeInto(QStringLiteral("QMSUMBILL"),
-                      billRows(QStringLiteral("h.BILLCODE = :BC"), QStringLiteral(":SG")),
+                      billRows(QStringLiteral("h.BILLCODE = :BC"), QStringLiteral(":SG"), true),
                       kBillKeys, kBillAmounts, QStringLiteral("BILLS"));
   return QStringLiteral("EXECUTE BLOCK (BC VARCHAR(50) = ?, SG INTEGER = ?) AS\nBEGIN\n  ") +
          body.join(QStringLiteral(";\n  ")) + QStringLiteral(";\nEND");
@@ -223,7 +231,7 @@ QString monthOf(const QString& dateExpr) {
   return QStringLiteral("DATEADD(1 - EXTRACT(DAY FROM %1) DAY TO %1)").arg(dateExpr);
 }
 
-QString sumRowsOfLines(const SumMovement& m, const QString& where) {
+QString sumRowsOfLines(const SumMovement& m, const QString& where, bool byCode) {
   QString s = QStringLiteral(
                   "SELECT h.DDATE AS PERIOD, CAST('%1' AS VARCHAR(2)) AS MOVE, kc.KEYID AS CKID, "
                   "%2 AS UNITID, km.KEYID AS MANID, kg.KEYID AS GOODSID, COALESCE(l.SPQTY, 0) AS "
@@ -237,7 +245,7 @@ QString sumRowsOfLines(const SumMovement& m, const QString& where) {
                        L(m.lines), L(m.header), L(m.ck));
   s += headerKeyJoins(m.hasUnit);
   s += QStringLiteral(" WHERE ") + where;
-  if (m.billType) s += QStringLiteral(" AND h.BILLTYPE = '%1'").arg(L(m.billType));
+  if (m.billType && !byCode) s += QStringLiteral(" AND h.BILLTYPE = '%1'").arg(L(m.billType));
   return s;
 }
 
@@ -272,7 +280,7 @@ void adjustPaidSum(db::Transaction& tx, const QString& billCode, Money delta) {
   try {
     tx.exec(QStringLiteral("MERGE INTO QMSUMBILL s USING (SELECT h.DDATE AS PERIOD, ku.KEYID AS "
                          "UNITID, km.KEYID AS MANID FROM BUSBILL h%1 WHERE h.BILLCODE = ? AND "
-                         "h.BILLTYPE = 'XS' AND h.ISSH = TRUE) x ON %2 WHEN MATCHED THEN UPDATE "
+                         "TRIM(h.BILLTYPE) = 'XS' AND h.ISSH = TRUE) x ON %2 WHEN MATCHED THEN UPDATE "
                          "SET GETEDMONEY = s.GETEDMONEY + CAST(? AS NUMERIC(18,4))")
               .arg(headerKeyJoins(true), onKeys(kBillKeys)),
             {billCode.trimmed(), delta});
@@ -330,7 +338,7 @@ void rebuildReportSums(db::Transaction& tx) {
   std::vector<const SumMovement*> all;
   for (const SumMovement& m : sumMovements()) all.push_back(&m);
   tx.exec(registerKeysBlock(QString(), keysOfBills(all, QStringLiteral("1 = 1"),
-                                                   QStringLiteral("1 = 1"))));
+                                                   QStringLiteral("1 = 1"), false)));
   const QString cols = kLineKeys.join(QStringLiteral(", ")) + QStringLiteral(", SPQTY, SPMONEY, LINES");
   for (const SumMovement& m : sumMovements())
     tx.exec(QStringLiteral("INSERT INTO QMSUMDAY (%1) ").arg(cols) +

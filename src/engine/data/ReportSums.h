@@ -64,8 +64,9 @@ const std::vector<SumMovement>& sumMovements();
 // PERIOD (the bill's date), MOVE, CKID, UNITID, MANID, GOODSID, SPQTY,
 // SPMONEY, LINES (1). `where` follows " WHERE " over the header `h` and the
 // lines `l`. The keys are looked up in QMSUMKEY (NULL when a text is not
-// registered, which the NOT NULL of the sums refuses).
-QString sumRowsOfLines(const SumMovement& m, const QString& where);
+// registered, which the NOT NULL of the sums refuses). `byCode`: `where`
+// names one bill by its code, and its kind is not asked again.
+QString sumRowsOfLines(const SumMovement& m, const QString& where, bool byCode = false);
 // The header rows of the sales deliveries with `where` over the header "h",
 // one per bill: PERIOD, UNITID, MANID, BILLMONEY, BILLQTY, YHMONEY, YSMONEY,
 // GETEDMONEY (NULL counted as 0), BILLS (1).
