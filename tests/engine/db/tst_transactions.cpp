@@ -3,12 +3,14 @@
 // action can meet, RETURNING, affected rows and the retry of inTransaction.
 
 #include "engine/db/DbFixture.h"
+#include "engine/db/Cancel.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 using namespace qm;
 using namespace qm::db;
@@ -308,6 +310,36 @@ class TestTransactions : public QObject {
     tx.reset();
     auto again = own.attachAgain();
     QM_COMPARE_VALUE(Transaction(*again).scalar(QStringLiteral("SELECT COUNT(*) FROM T")), Value(std::int64_t{0}));
+  }
+
+  // A statement running on another thread is ended from this one: it fails
+  // as cancelled, its transaction rolls back, and the attachment works on.
+  void cancelEndsARunningStatement() {
+    std::promise<void> started;
+    auto running = std::async(std::launch::async, [&] {
+      return dbErrorOf([&] {
+        Transaction tx(*db->conn);
+        tx.exec(QStringLiteral("INSERT INTO T (ID, QTY, CODE) VALUES (9, 1, 'Z')"));
+        started.set_value();
+        // Some 10^10 rows: far longer than the test.
+        tx.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, "
+                                 "RDB$TYPES d"));
+        tx.commit();
+      });
+    });
+    started.get_future().wait();
+    std::optional<DbError> error;
+    for (int i = 0; i < 200; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      cancelOperation(*db->conn);
+      if (running.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) break;
+    }
+    QVERIFY(running.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    error = running.get();
+    QVERIFY(error);
+    QVERIFY2(isCancelled(*error), qPrintable(error->text()));
+    QCOMPARE(countRows(*db->conn, QStringLiteral("ID = 9")), 0);
+    QCOMPARE(countRows(*db->conn, QStringLiteral("ID < 9")), 3);
   }
 
   void connectionErrors() {
