@@ -80,6 +80,13 @@ int main(int argc, char** argv) {
     p.database = path;
     auto conn = db::Connection::attach(p);
 
+    {
+      db::Transaction tx(*conn);
+      tx.prepare(QStringLiteral("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, ?)"))
+          .bind(0, QStringLiteral("导入"))
+          .execute();
+      tx.commit();
+    }
     QElapsedTimer t;
     t.start();
     const masterdata::Workbook wb = masterdata::readWorkbook(book);

@@ -82,24 +82,6 @@ bool TfrmExportInPD::importPath(const QString& path) {
     ShowError(QStringLiteral("无法打开文件：") + path);
     return false;
   }
-  QByteArray bytes = file.read(bills::kScannerFileMaxBytes);
-  // Past the size read, whole lines are only counted as left out.
-  int linesBeyond = 0;
-  bool partial = false;
-  if (!file.atEnd()) {
-    const int cut = bytes.lastIndexOf('\n');
-    if (cut >= 0) {
-      partial = cut + 1 < bytes.size();
-      bytes.truncate(cut + 1);
-    }
-    file.seek(bytes.size());
-    while (!file.atEnd()) {
-      const QByteArray chunk = file.read(1 << 20);
-      linesBeyond += static_cast<int>(chunk.count('\n'));
-      partial = !chunk.endsWith('\n');
-    }
-    if (partial) ++linesBeyond;
-  }
   int free = 0;
   int firstFree = -1;
   for (int r = 0; r < kRows; ++r)
@@ -107,8 +89,8 @@ bool TfrmExportInPD::importPath(const QString& path) {
       if (firstFree < 0) firstFree = r;
       ++free;
     }
-  const bills::ScannerFile parsed = bills::parseScannerFile(
-      bytes,
+  const bills::ScannerFile parsed = bills::readScannerFile(
+      file,
       cbbSeparator->currentIndex() == 0 ? bills::ScannerSeparator::Comma
                                         : bills::ScannerSeparator::Tab,
       free);
@@ -122,12 +104,8 @@ bool TfrmExportInPD::importPath(const QString& path) {
   }
   count_ += static_cast<int>(parsed.rows.size());
   lblCount->setText(QString::number(count_));
-  QStringList problems;
-  for (const bills::ScannerFault& f : parsed.faults) problems << f.message;
-  const int leftOut = parsed.leftOut + linesBeyond;
-  if (leftOut > 0)
-    problems << QStringLiteral("表格已满%1行，文件中另有%2行未导入。").arg(kRows).arg(leftOut);
-  if (!problems.isEmpty()) ShowWarning(problems.join(QLatin1Char('\n')));
+  const QString problems = bills::scannerFileMessage(parsed, kRows);
+  if (!problems.isEmpty()) ShowWarning(problems);
   return true;
 }
 
@@ -145,8 +123,15 @@ void TfrmExportInPD::Generate() {
     if (!code || code->text().trimmed().isEmpty()) continue;
     any = true;
     const QTableWidgetItem* qty = gdData->item(r, 1);
-    if (!qty || !Money::parse(qty->text().trimmed())) {
+    const std::optional<Money> q = qty ? Money::parse(qty->text().trimmed()) : std::nullopt;
+    if (!q) {
       ShowInfo(QStringLiteral("第%1行的数量不是合法的数字").arg(r + 1));
+      return;
+    }
+    if (*q > bills::kScannerMaxQty || *q < -bills::kScannerMaxQty) {
+      ShowInfo(QStringLiteral("第%1行的数量超出范围（绝对值不能超过%2）")
+                   .arg(r + 1)
+                   .arg(bills::kScannerMaxQty.toString()));
       return;
     }
   }

@@ -56,9 +56,7 @@ class SheetModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!sheet_ || role != Qt::DisplayRole) return {};
-    const auto& cells = sheet_->rows[static_cast<size_t>(index.row())].cells;
-    if (index.column() >= static_cast<int>(cells.size())) return {};
-    return cells[static_cast<size_t>(index.column())].text;
+    return sheet_->rows[static_cast<size_t>(index.row())].cell(index.column()).text;
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (role != Qt::DisplayRole || !sheet_) return {};

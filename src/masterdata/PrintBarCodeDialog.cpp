@@ -31,6 +31,7 @@ enum Col { cCode, cName, cKg, cPinPai, cColor, cDW, cSN, cPrice, cQty, cNote };
 const QString kNothingToPrint = QStringLiteral(
     "没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。");
 constexpr int kAlternateRow = 16446445;  // TColor of every other row
+constexpr int kExactPrice = Qt::UserRole + 1;  // the goods row's price, as Money
 
 }  // namespace
 
@@ -96,6 +97,8 @@ void TfrmPrintBarCode::addGoods(const std::vector<ChosenGoods>& goods) {
                              QStringLiteral("1"), g.note};
     for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
       gdBarCode->setItem(r, c, new QTableWidgetItem(cells[c]));
+    // The label prints the goods' exact price, not the rounded text shown.
+    gdBarCode->item(r, cPrice)->setData(kExactPrice, QVariant::fromValue(g.outPrice));
   }
   updateEmpty();
 }
@@ -115,14 +118,23 @@ std::vector<printing::LabelRow> TfrmPrintBarCode::labelRows() const {
     row.spColor = cell(r, cColor);
     row.spDW = cell(r, cDW);
     row.spSN = cell(r, cSN);
-    row.spOutPrice = Money::parse(cell(r, cPrice)).value_or(Money());
+    row.spOutPrice = labelPrice(r).value_or(Money());
     row.spNote = cell(r, cNote);
-    bool ok = false;
-    const int qty = cell(r, cQty).trimmed().toInt(&ok);
-    row.spPrintQty = ok ? qty : 0;
+    row.spPrintQty = printing::parseLabelCopies(cell(r, cQty)).value_or(0);
     rows.push_back(row);
   }
   return rows;
+}
+
+std::optional<Money> TfrmPrintBarCode::labelPrice(int r) const {
+  const QTableWidgetItem* it = gdBarCode->item(r, cPrice);
+  if (!it) return Money();
+  const QVariant exact = it->data(kExactPrice);
+  const QString priceFormat = NumberFormats::fromSettings(dm_.settings()).price;
+  // the stored price while the cell shows it as added; what was typed else
+  if (exact.isValid() && exact.value<Money>().format(priceFormat) == it->text())
+    return exact.value<Money>();
+  return Money::parse(it->text().trimmed());
 }
 
 void TfrmPrintBarCode::addClick() {
@@ -139,6 +151,23 @@ void TfrmPrintBarCode::printClick() {
   // A cell being edited is taken first (leaving it commits it).
   gdBarCode->setCurrentIndex(QModelIndex());
   gdBarCode->setCurrentCell(0, 0);
+  // A number of labels or a price that cannot be read is refused, never
+  // taken as none.
+  for (int r = 0; r < gdBarCode->rowCount(); ++r) {
+    const QTableWidgetItem* qty = gdBarCode->item(r, cQty);
+    const QString text = qty ? qty->text() : QString();
+    if (!printing::parseLabelCopies(text)) {
+      ShowWarning(printing::labelCopiesFault(r + 1, text));
+      gdBarCode->setCurrentCell(r, cQty);
+      return;
+    }
+    if (!labelPrice(r)) {
+      const QTableWidgetItem* price = gdBarCode->item(r, cPrice);
+      ShowWarning(QStringLiteral("第%1行的送货单价“%2”不是数字。").arg(r + 1).arg(price ? price->text() : QString()));
+      gdBarCode->setCurrentCell(r, cPrice);
+      return;
+    }
+  }
   lastStream_ = printing::labelStream(labelRows());
   printing::ShowReport(dm_, printing::TBillType::btBarCodeBySn, lastStream_, lastStream_, this);
 }

@@ -6,6 +6,7 @@
 // whose templates lay out the labels (engine/printing/Labels.h makes the
 // label stream). The list lives as long as the dialog.
 
+#include <optional>
 #include <vector>
 
 #include "engine/printing/Labels.h"
@@ -46,6 +47,10 @@ class TfrmPrintBarCode : public TfrmBase {
   void clearClick();  // "清空商品(&C)"
 
  private:
+  // The price of row r to print: the goods row's exact price while the cell
+  // shows it as added, else the typed text; nullopt when that is no number.
+  std::optional<Money> labelPrice(int r) const;
+
   void updateEmpty();
   data::Tdm& dm_;
   printing::ReportDataset lastStream_;

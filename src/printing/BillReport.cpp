@@ -304,6 +304,8 @@ void TfrmBillReport::PreviewCommand() {
   if (!prepare(t, d)) return afterRun();
   try {
     TfrmReportPreview preview(layoutReport(t, d), this);
+    if (!preview.document().warnings.isEmpty())
+      ui::ShowWarning(preview.document().warnings.join(QLatin1Char('\n')));
     preview.onPrint = [this, &preview] { return printWithChoice(preview.document(), false); };
     runPreview(preview);
   } catch (const std::exception& e) {
@@ -323,7 +325,9 @@ void TfrmBillReport::DirectPrintCommand() {
   ReportData d;
   if (!prepare(t, d)) return afterRun();
   try {
-    printWithChoice(layoutReport(t, d), true);
+    const ReportDocument doc = layoutReport(t, d);
+    if (!doc.warnings.isEmpty()) ui::ShowWarning(doc.warnings.join(QLatin1Char('\n')));
+    printWithChoice(doc, true);
   } catch (const std::exception& e) {
     ui::ShowError(QStringLiteral("错误信息：") + errorText(e));
   }
@@ -442,9 +446,7 @@ void TfrmBillReport::ImportCommand() {
   ui::runModal(dlg);
   if (!dlg.FisSelect) return;
   try {
-    QFile f(dlg.edtFile()->text());
-    if (!f.open(QIODevice::ReadOnly)) throw PrintError(f.errorString());
-    const QByteArray content = f.readAll();
+    const QByteArray content = readTemplateFile(dlg.edtFile()->text());
     readTemplate(content);  // only templates of this program are taken in
     insertReport(dm_, dlg.edtName()->text().trimmed(), MyBillType, content, 1);
   } catch (const std::exception& e) {

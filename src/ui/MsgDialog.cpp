@@ -15,12 +15,25 @@ bool hasTwoButtons(MessageKind kind) {
   return kind == MessageKind::Question || kind == MessageKind::YesNo;
 }
 
+QRect screenArea(const QWidget* w) {
+  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1680, 1000);
+}
+
 // The widest the window may grow: a message longer than that wraps.
 int widestWindow(const QWidget* w) {
-  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return 1600;
-  return std::max(TfrmMsgDialog::kMinWidth, screen->availableGeometry().width() - 80);
+  return std::max(TfrmMsgDialog::kMinWidth, screenArea(w).width() - 80);
 }
+
+// The tallest the window may grow: a message taller than that shows its
+// first lines and says how many it leaves out.
+int tallestWindow(const QWidget* w) {
+  return std::max(TfrmMsgDialog::kMinHeight, screenArea(w).height() - 80);
+}
+
+// No message box reads more than this; a longer text is cut before it is
+// measured.
+constexpr int kMostCharacters = 20000;
 
 }  // namespace
 
@@ -59,19 +72,38 @@ TfrmMsgDialog::TfrmMsgDialog(MessageKind kind, const QString& text, const QStrin
   connect(this, &PopupFrame::closeClicked, this, [this] { finish(false); });
 
   // The window fits the message: the text's own size plus the margins, never
-  // smaller than 399 × 187. A message wider than the screen wraps.
+  // smaller than 399 × 187 and never larger than the screen. A message wider
+  // than the screen wraps; one taller is cut to the lines that fit.
   const QFontMetrics fm(lbMsg_->font());
-  const QRect unbounded(0, 0, 100000, 100000);
-  QSize textSize = fm.boundingRect(unbounded, Qt::AlignLeft | Qt::TextExpandTabs, text).size();
-  const int widest = widestWindow(this);
-  if (textSize.width() + kExtraWidth > widest) {
-    lbMsg_->setWordWrap(true);
-    const QRect bounded(0, 0, widest - kExtraWidth, 100000);
-    textSize = fm.boundingRect(bounded, Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs, text)
-                   .size();
+  const int widest = widestWindow(this), tallest = tallestWindow(this);
+  QString shown = text.size() > kMostCharacters ? text.left(kMostCharacters) : text;
+  auto measure = [&](const QString& t) {
+    const QRect unbounded(0, 0, 100000, 100000);
+    QSize size = fm.boundingRect(unbounded, Qt::AlignLeft | Qt::TextExpandTabs, t).size();
+    if (size.width() + kExtraWidth > widest) {
+      lbMsg_->setWordWrap(true);
+      const QRect bounded(0, 0, widest - kExtraWidth, 100000);
+      size = fm.boundingRect(bounded, Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs, t)
+                 .size();
+    }
+    return size;
+  };
+  QSize textSize = measure(shown);
+  if (textSize.height() + kExtraHeight > tallest || shown.size() < text.size()) {
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    const int total = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+    int keep = std::max(1, std::min<int>(static_cast<int>(lines.size()),
+                                         (tallest - kExtraHeight) / std::max(1, fm.lineSpacing()) - 1));
+    for (;; --keep) {
+      shown = QStringList(lines.mid(0, keep)).join(QLatin1Char('\n')) +
+              QStringLiteral("\n……（共%1行，以上是前%2行）").arg(total).arg(keep);
+      textSize = measure(shown);
+      if (keep <= 1 || textSize.height() + kExtraHeight <= tallest) break;
+    }
+    lbMsg_->setText(shown);
   }
-  resize(std::max(kMinWidth, textSize.width() + kExtraWidth),
-         std::max(kMinHeight, textSize.height() + kExtraHeight));
+  resize(std::min(widest, std::max(kMinWidth, textSize.width() + kExtraWidth)),
+         std::min(tallest, std::max(kMinHeight, textSize.height() + kExtraHeight)));
   layoutControls();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The program's message window `TfrmMsgDialog`: the information, warning,
 // error and question boxes. Borderless and white, at least 399 × 187, sized
-// to the message (message size + 120 wide, + 100 high). Enter answers "是"
+// to the message (message size + 120 wide, + 100 high) and never larger
+// than the screen: a longer message shows its first lines and the count of
+// all. Enter answers "是"
 // (true), Esc and "X" answer false, "否" answers false.
 //
 // Shown through ShowInfo, ShowWarning, ShowError, AskYesNo and ShowYesNo

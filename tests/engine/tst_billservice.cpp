@@ -433,6 +433,11 @@ class TestBillService : public QObject {
     QTest::newRow("stocktake incomplete")
         << BillKind::PD << "noqty2"
         << "2|SPPDQTY|表格中的商品资料填写不完整。如：本次盘点数量等商品信息";
+    QTest::newRow("stocktake counting one goods twice")
+        << BillKind::PD << "same2"
+        << "2|SPCODE|第2行：商品【G1】与第1行重复，同一商品在盘点单中只能有一行，请合并数量。";
+    QTest::newRow("one goods on two lines of a sale") << BillKind::XS << "same2"
+                                                       << "";
     QTest::newRow("unknown and stopped goods")
         << BillKind::XS << "unknown2 stopped1"
         << "1|SPCODE|商品【G9】已停用。\n2|SPCODE|商品【NOPE】不存在。";
@@ -467,6 +472,7 @@ class TestBillService : public QObject {
       b.lines[1].spPdQty.reset();
     }
     if (ch.contains("unknown2")) b.lines[1].spCode = "NOPE";
+    if (ch.contains("same2")) b.lines[1].spCode = " G1";
     if (ch.contains("stopped1")) b.lines[0].spCode = "G9";
     if (ch.contains("badunit")) h.cusCode = "C404";
     if (ch.contains("badck")) h.ckName = "无仓";

@@ -203,6 +203,20 @@ void TestGoods::checks_data() {
   QTest::newRow("code wider than the stock rows")
       << false << false << false << false << wider << "雪碧" << "" << 1ll
       << "商品编码太长，最多只能有500个字符。" << "SPCODE";
+  // A code is what scanners and bills find goods by: nothing in it may be
+  // invisible or a control character (outer blanks are trimmed away).
+  QTest::newRow("code with a zero-width space")
+      << false << false << false << false << QString("W\u200B001") << "雪碧" << "" << 1ll
+      << "商品编码中有不可见字符或控制字符（第2个字符，U+200B），请删除后再保存。" << "SPCODE";
+  QTest::newRow("code with a line break inside")
+      << false << false << false << false << QString("W0\r\n01") << "雪碧" << "" << 1ll
+      << "商品编码中有不可见字符或控制字符（第3个字符，U+000D），请删除后再保存。" << "SPCODE";
+  QTest::newRow("code with a byte order mark")
+      << false << false << false << false << QString("W\uFEFF001") << "雪碧" << "" << 1ll
+      << "商品编码中有不可见字符或控制字符（第2个字符，U+FEFF），请删除后再保存。" << "SPCODE";
+  QTest::newRow("full-width code, a blank around it")
+      << false << false << false << false << QString(" Ｗ００１\t") << "雪碧" << "" << 1ll << ""
+      << "";
   QTest::newRow("automatic code, not checked")
       << false << false << false << true << wider << "雪碧" << "" << 1ll << "" << "";
   QTest::newRow("name wider than the stock rows, change")

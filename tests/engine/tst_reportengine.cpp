@@ -16,6 +16,7 @@
 #include "engine/printing/ReportRender.h"
 #include "engine/printing/ReportStore.h"
 #include "support/DataFixtures.h"
+#include "support/Limits.h"
 #include "support/TestAccountSet.h"
 
 using namespace qm;
@@ -190,6 +191,29 @@ class TestReportEngine : public QObject {
     QCOMPARE(rows, 60);
   }
 
+  // The bill's header (the master band: number, customer) is printed again
+  // on every page the lines run onto, below the page header and above the
+  // column titles; the report title only on the first.
+  void billHeaderOnEveryPage() {
+    ReportTemplate t = smallBill(140);
+    t.ensureBand(BandType::MasterData, 6).items.push_back(
+        item(ItemType::Text, "BillHead", "单号：[主表.BILLCODE] 客户：[主表.CUSNAME]", 0, 150));
+    const ReportDocument doc = layoutReport(t, billData(60));
+    QVERIFY(doc.pages.size() >= 4);
+    for (const Page& p : doc.pages) {
+      const QString text = pageText(p);
+      QVERIFY2(text.startsWith(QStringLiteral("页眉\n")) || text.contains(QStringLiteral("送货单")),
+               qPrintable(text.left(80)));
+      const int head = int(text.indexOf(QStringLiteral("单号：XS.20240315-00001 客户：东方客户")));
+      QVERIFY2(head >= 0, qPrintable(text.left(200)));
+      QVERIFY(head < text.indexOf(QStringLiteral("商品名称")));
+    }
+    // The lines still all print, once each.
+    int rows = 0;
+    for (const Page& p : doc.pages) rows += pageText(p).count(QRegularExpression(QStringLiteral("商品\\d+")));
+    QCOMPARE(rows, 60);
+  }
+
   void capitalAmount_data() {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("capital");
@@ -265,6 +289,69 @@ class TestReportEngine : public QObject {
     }
   }
 
+  // Expressions that nest deeply or hold an aggregate inside an aggregate
+  // are refused naming the item, laid out in a child process under memory
+  // and processor-time limits (a stack overflow or days of work before).
+  void hostileExpressions_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("10,000 parentheses")
+        << "[" + QString(10000, '(') + "1" + QString(10000, ')') + "]" << "嵌套超过100层";
+    QTest::newRow("50,000 minus signs") << "[" + QString(50000, '-') + "1]" << "嵌套超过100层";
+    QTest::newRow("100,000 additions") << "[1" + QString("+1").repeated(100000) + "]"
+                                       << "嵌套超过100层";
+    QTest::newRow("SUM in SUM, 25 deep")
+        << "[" + QString("SUM(").repeated(25) + "从表.SPQTY" + QString(")").repeated(25) + "]"
+        << "SUM中不能再用SUM";
+    QTest::newRow("SUM in an argument of SUM")
+        << "[SUM(从表.SPQTY * IIF(1 > 0, SUM(从表.SPQTY), 0))]" << "SUM中不能再用SUM";
+    QTest::newRow("100 levels are fine")
+        << "[" + QString(99, '(') + "2" + QString(99, ')') + "]" << "";
+  }
+  void hostileExpressions() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    ReportTemplate t;
+    t.ensureBand(BandType::DetailData, 6).items.push_back(item(ItemType::Text, "Memo9", text, 0, 50));
+    const test::LimitedRun run = test::runLimited(256 << 20, 20, [&] {
+      try {
+        return layoutReport(t, billData(3)).allText().left(20).toUtf8();
+      } catch (const ReportError& e) {
+        return e.message().toUtf8();
+      }
+    });
+    QVERIFY2(run.finished, run.why().constData());
+    const QString out = QString::fromUtf8(run.output);
+    if (message.isEmpty()) {
+      QCOMPARE(out, QString("2\n2\n2\n"));
+      return;
+    }
+    QVERIFY2(out.startsWith(QStringLiteral("报表项目“Memo9”：表达式“")) && out.contains(message) &&
+                 out.size() < 300,
+             qPrintable(out.left(300)));
+  }
+
+  // A template file is measured before it is read: a file of 10 GB (sparse)
+  // is refused at once, under a memory limit.
+  void hugeTemplateFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.qmr");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(10ll << 30));
+    f.close();
+    const test::LimitedRun run = test::runLimited(128 << 20, 20, [&] {
+      try {
+        return QByteArray::number(readTemplateFile(path).size());
+      } catch (const TemplateError& e) {
+        return e.message().toUtf8();
+      }
+    });
+    QVERIFY2(run.finished, run.why().constData());
+    QCOMPARE(QString::fromUtf8(run.output),
+             QStringLiteral("文件“big.qmr”有10240 MB，不是报表格式文件（报表格式文件不超过16 MB）。"));
+  }
+
   void barcodeItems() {
     ReportTemplate t;
     ReportBand& b = t.ensureBand(BandType::DetailData, 20);
@@ -281,9 +368,46 @@ class TestReportEngine : public QObject {
         if (e.kind == PageElement::Kind::Fill) ++bars;
       QVERIFY2(bars > 10, qPrintable(type));
     }
-    d.detail.rows[0][1] = QStringLiteral("ABC");
-    t.band(BandType::DetailData)->items[0].barcodeType = QStringLiteral("ean13");
+    // A kind of barcode the engine does not know is a fault of the template.
+    t.band(BandType::DetailData)->items[0].barcodeType = QStringLiteral("ean14");
     QVERIFY_THROWS_EXCEPTION(ReportError, layoutReport(t, d));
+  }
+
+  // A value its kind of barcode cannot hold (letters in EAN-13, Chinese in
+  // Code 128) stops no print: the other labels print, the item is marked
+  // and the document names the goods.
+  void unprintableBarcodeIsMarked_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("Chinese in Code 128") << "code128" << "条码12";
+    QTest::newRow("letters in EAN-13") << "ean13" << "ABC";
+  }
+  void unprintableBarcodeIsMarked() {
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    ReportTemplate t;
+    ReportBand& b = t.ensureBand(BandType::DetailData, 20);
+    ReportItem bc = item(ItemType::Barcode, "Bar", "从表.SPNAME", 0, 50);
+    bc.h = 18;
+    bc.barcodeType = type;
+    b.items.push_back(bc);
+    ReportData d = billData(3);
+    d.detail.columns[0] = QStringLiteral("SPCODE");
+    d.detail.rows[0][1] = type == "ean13" ? QStringLiteral("6901234567892") : QStringLiteral("A-1");
+    d.detail.rows[1][1] = value;
+    d.detail.rows[2][1] = type == "ean13" ? QStringLiteral("6901234567892") : QStringLiteral("C-3");
+    const ReportDocument doc = layoutReport(t, d);
+    QCOMPARE(int(doc.warnings.size()), 1);
+    QVERIFY2(doc.warnings[0].startsWith(QStringLiteral("商品“2 %1”：条码“%1”不能打印为%2条码").arg(value, type)),
+             qPrintable(doc.warnings[0]));
+    QVERIFY(doc.allText().contains(QStringLiteral("【条码无法打印】") + value));
+    double lowest = 1e9, highest = 0;  // bars above and below the marked label
+    for (const PageElement& e : doc.pages[0].elements)
+      if (e.kind == PageElement::Kind::Fill) {
+        lowest = std::min(lowest, e.rect.top());
+        highest = std::max(highest, e.rect.bottom());
+      }
+    QVERIFY2(lowest < 20 && highest > 40, qPrintable(QString("%1 %2").arg(lowest).arg(highest)));
   }
 
   // The files built into the template account set are the built-in

@@ -33,7 +33,15 @@ class TestCliImport : public QObject {
     QVERIFY(qm::test::writeXlsx(
         bad, {{"商品", {{"编码", "名称"}, {"B1", "甲"}, {"B1", "乙"}}}}));
     const QStringList map{"--map", "SPCODE=编码,SPNAME=名称,SPOUTPRICE=售价", "--class", "1"};
+    // A class that does not exist is refused, as the dialog's chooser cannot offer it.
     Run r = cli(QStringList{"import", set_, "goods", good} + map);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("所属类别1不存在。"), qPrintable(r.err));
+    QCOMPARE(goodsCount(), QString("0"));
+    QCOMPARE(cli({"exec", set_, "INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, '茶')"})
+                 .status,
+             0);
+    r = cli(QStringList{"import", set_, "goods", good} + map);
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, QString("商品\t2 行 / rows\n"));
     r = cli({"query", set_, "SELECT SPOUTPRICE, IMCODE FROM ZLSPINFO WHERE SPCODE = 'A1'"});

@@ -74,6 +74,34 @@ class TestCliPrint : public QObject {
     QVERIFY(text.contains(QStringLiteral("2000-01-01")));
   }
 
+  // Labels from the command line over the label dialog's engine call:
+  // each goods row's exact price, the copies asked for; a barcode Code 128
+  // cannot hold is marked and named while the other labels print; copies
+  // that are no count and goods without a barcode are refused.
+  void labelsToPdf() {
+    for (const char* sql :
+         {"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPOUTPRICE, SPSN) VALUES ('G2', "
+          "'青花瓷盘', TRUE, 9.9, '6901234567892')",
+          "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPOUTPRICE, SPSN) VALUES ('G3', "
+          "'白瓷杯', TRUE, 3, '条码12')"})
+      QCOMPARE(cli({"exec", set_, QString::fromUtf8(sql)}).status, 0);
+    const QString pdf = dir_.filePath("labels.pdf");
+    Run r = cli({"labels", set_, "--goods", "G2:3", "--goods", "G3", "--pdf", pdf});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.startsWith(pdf + "\t") && r.out.endsWith("\t4 页 / pages\n"), qPrintable(r.out));
+    QVERIFY2(r.err.startsWith(QStringLiteral("商品“G3 白瓷杯”：条码“条码12”不能打印为auto条码")),
+             qPrintable(r.err));
+    const QString text = pdfText(pdf);
+    QCOMPARE(text.count(QStringLiteral("售价：￥9.90")), 3);
+    QVERIFY2(text.contains(QStringLiteral("【条码无法打印】条码12")), qPrintable(text));
+    r = cli({"labels", set_, "--goods", "G2:2.5", "--pdf", pdf});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("份数不是0到10000之间的整数")), qPrintable(r.err));
+    r = cli({"labels", set_, "--goods", "G1", "--pdf", pdf});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("商品“G1”没有条形码")), qPrintable(r.err));
+  }
+
   void failures_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");

@@ -267,6 +267,34 @@ class TestImportDialogs : public QObject {
              std::int64_t(1));
   }
 
+  // The label list prints the goods' exact price whatever the screen's price
+  // format shows (9.9 shown as "10" with "0."), a typed price as typed, and
+  // refuses a number of labels it cannot read instead of printing none.
+  void labelPricesAndCopies() {
+    test::MasterDataFixture f;
+    f.dm().saveSetting("PriceSet", "0.");
+    TfrmPrintBarCode labels(f.dm());
+    ChosenGoods g;
+    g.code = "G1";
+    g.name = "商品G1";
+    g.barcode = "6901234567892";
+    g.outPrice = Money::fromText("9.9");
+    labels.addGoods({g, g});
+    QCOMPARE(labels.gdBarCode->item(0, 7)->text(), QString("10"));
+    labels.gdBarCode->item(1, 7)->setText("12.5");
+    labels.gdBarCode->item(1, 8)->setText("两张");
+    labels.btnPrint->click();
+    QCOMPARE(f.messages.messageTexts(),
+             QStringList{"第2行的打印份数“两张”不是0到10000之间的整数。"});
+    QCOMPARE(labels.lastStream().rowCount(), 0);
+    labels.gdBarCode->item(1, 8)->setText(" 3 ");
+    const std::vector<printing::LabelRow> rows = labels.labelRows();
+    QCOMPARE(rows[0].spOutPrice, Money::fromText("9.9"));
+    QCOMPARE(rows[1].spOutPrice, Money::fromText("12.5"));
+    QCOMPARE(rows[0].spPrintQty, 1);
+    QCOMPARE(rows[1].spPrintQty, 3);
+  }
+
   // Three goods with barcodes (and one without, left out) at two labels
   // each: six labels, each barcode read back from the PDF as printed.
   void labelsArePrintedAndScannable() {

@@ -80,6 +80,22 @@ class TestMessages : public QObject {
     QCOMPARE(d.width(), 399);
   }
 
+  // A message of 200,000 lines (a file's faults) fits the screen: the
+  // window stands on it whole, its first lines shown and the count of all.
+  void hugeMessageFitsTheScreen() {
+    QStringList lines;
+    for (int i = 1; i <= 200000; ++i) lines << QStringLiteral("第%1行不能分成条码和数量两列").arg(i);
+    TfrmMsgDialog d(MessageKind::Warning, lines.join('\n'), kTitleWarning);
+    const QRect screen = d.screen()->availableGeometry();
+    QVERIFY2(d.height() <= screen.height() && d.width() <= screen.width(),
+             qPrintable(QStringLiteral("%1 x %2").arg(d.width()).arg(d.height())));
+    QVERIFY(d.lbMsg()->text().startsWith(QStringLiteral("第1行不能分成条码和数量两列\n第2行")));
+    QVERIFY2(d.lbMsg()->text().contains(QStringLiteral("……（共200000行，以上是前")),
+             qPrintable(d.lbMsg()->text().right(80)));
+    d.show();
+    QVERIFY(screen.contains(d.frameGeometry()));
+  }
+
   void buttonsByKind_data() {
     QTest::addColumn<MessageKind>("kind");
     QTest::addColumn<bool>("twoButtons");

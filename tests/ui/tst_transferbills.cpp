@@ -24,6 +24,7 @@
 #include "engine/bills/BillService.h"
 #include "engine/bills/ScannerImport.h"
 #include "forms/base/InputDialogs.h"
+#include "support/Limits.h"
 
 using namespace qm;
 using namespace qm::ui;
@@ -174,6 +175,34 @@ class TestTransferBills : public QObject {
         << QByteArray("\"6901\"\t4\r\n\r\n6902\tx\r\n6903\r\n 6904 \t 1 \t 备注\r\n") << 1
         << QStringList({"6901=4@1", "6904=1@5"})
         << QStringList({"第3行的数量不是合法的数字", "第4行不能分成条码和数量两列"});
+    QTest::newRow("the largest quantity, past a line's range")
+        << QByteArray("6901,922337203685477.5807\n6902,-1000000000.0001\n6903,1000000000\n") << 0
+        << QStringList({"6903=1000000000@3"})
+        << QStringList({"第1行的数量超出范围（绝对值不能超过1000000000）",
+                        "第2行的数量超出范围（绝对值不能超过1000000000）"});
+    QTest::newRow("a line of 10 MB, then a good line")
+        << QByteArray(10 << 20, '9') + "\n6902,1\n" << 0 << QStringList({"6902=1@2"})
+        << QStringList({"第1行太长（超过4096个字节），不是条码和数量"});
+  }
+
+  // A file of 2,000,000 unreadable lines, read under a memory limit: the
+  // first 20 faults are kept, all are counted, the message stays short.
+  void scannerFileOfFaults() {
+    QByteArray bytes;
+    for (int i = 0; i < 2000000; ++i) bytes += "?\n";
+    const test::LimitedRun run = test::runLimited(96 << 20, 30, [&] {
+      const bills::ScannerFile f = bills::parseScannerFile(bytes, bills::ScannerSeparator::Comma);
+      return (QString::number(f.faults.size()) + "|" + QString::number(f.faultCount) + "|" +
+              bills::scannerFileMessage(f, 1000))
+          .toUtf8();
+    });
+    QVERIFY2(run.finished, run.why().constData());
+    const QStringList got = QString::fromUtf8(run.output).split('|');
+    QCOMPARE(got.value(0), QString("20"));
+    QCOMPARE(got.value(1), QString("2000000"));
+    QVERIFY(got.value(2).startsWith("第1行不能分成条码和数量两列\n第2行"));
+    QVERIFY(got.value(2).endsWith("……共有2000000行不能导入，以上是前20行。"));
+    QVERIFY(got.value(2).size() < 1000);
   }
   void scannerFiles() {
     QFETCH(QByteArray, bytes);
@@ -190,8 +219,9 @@ class TestTransferBills : public QObject {
     QCOMPARE(gotFaults, faults);
   }
 
-  // 250 lines, line 5 an unknown barcode: lines 1–200 of the stocktake,
-  // line 5 empty; "清空表格" and the checks of the window.
+  // 250 lines, line 5 an unknown barcode, the others one goods item: one
+  // line counting them all (the sum of 1…250 but 5), booked once against
+  // the stock; "清空表格" and the checks of the window.
   void scannerImportIntoAStocktake() {
     SalesFixture fx;
     QTemporaryDir dir;
@@ -223,13 +253,13 @@ class TestTransferBills : public QObject {
     QCOMPARE(shownRows, 250);
     QCOMPARE(f->strGrid->cell(1, 1), QString("S001"));
     QCOMPARE(f->strGrid->cell(1, 8) + "|" + f->strGrid->cell(1, 9) + "|" + f->strGrid->cell(1, 10),
-             QString("50|1|-49"));
-    QVERIFY(!f->strGrid->isFilled(5));
-    QVERIFY(f->strGrid->isFilled(200));
+             QString("50|31370|31320"));
+    QVERIFY(!f->strGrid->isFilled(2));
     QCOMPARE(f->strGrid->lineCount(), 200);
-    fx.messages.answerQuestion(false);
+    fx.messages.answerQuestion(true);
     f->btnSave->click();
-    QCOMPARE(test::countRows(fx.conn(), "SELECT COUNT(*) FROM PDBILL_2"), 199);
+    QCOMPARE(test::countRows(fx.conn(), "SELECT COUNT(*) FROM PDBILL_2"), 1);
+    QCOMPARE(stockAt(fx, test::kShop, "S001").qty, money("31370"));
   }
 
   // A purchase receipt of three lines, two marked, copied into a purchase

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "CliCommands.h"
 #include "engine/common/SysSet.h"
 #include "engine/printing/DefaultTemplates.h"
+#include "engine/printing/Labels.h"
 #include "engine/printing/PrintService.h"
 #include "engine/printing/ReportLayout.h"
 #include "engine/printing/ReportRender.h"
@@ -31,6 +33,29 @@ QDate dateOption(const QString& text, const QString& opt) {
   return d;
 }
 
+// Lays a document out (`make` names the template it used) and writes it as
+// a PDF: the failures of the engine as the command's errors, what was
+// printed otherwise than asked (ReportDocument::warnings) on standard error.
+int printToPdf(Context& ctx, const QString& pdf,
+               const std::function<ReportDocument(QString* used)>& make) {
+  QString used;
+  ReportDocument doc;
+  try {
+    doc = make(&used);
+  } catch (const PrintError& e) {
+    throw CliError{e.message()};
+  } catch (const TemplateError& e) {
+    throw CliError{QStringLiteral("报表格式“%1”无法读取：%2").arg(used, e.message())};
+  } catch (const ReportError& e) {
+    throw CliError{QStringLiteral("报表格式“%1”：%2").arg(used, e.message())};
+  }
+  QString error;
+  if (!writePdf(doc, pdf, &error)) throw CliError{error};
+  ctx.out << QStringLiteral("%1\t%2\t%3 页 / pages\n").arg(pdf, used).arg(doc.pages.size());
+  for (const QString& w : doc.warnings) ctx.err << w << '\n';
+  return kOk;
+}
+
 int cmdPrint(Context& ctx, QStringList args) {
   const QString pdf = takeOption(args, QStringLiteral("--pdf"));
   const QString tmpl = takeOption(args, QStringLiteral("--template"));
@@ -41,29 +66,52 @@ int cmdPrint(Context& ctx, QStringList args) {
   auto conn = openAccountSetConnection(ctx, args[0]);
   QString error;
   const Settings settings = loadSettings(ctx.appDir, &error);
-  QString used;
-  ReportDocument doc;
-  try {
+  return printToPdf(ctx, pdf, [&](QString* used) {
     if (const auto kind = printKindFromName(args[1]);
         kind && !printKindOfBillCode(args[1])) {
       if (from.isEmpty() || to.isEmpty())
         throw CliError{QStringLiteral("报表打印需要 --from 和 --to / a report needs --from and --to"),
                        kUsage};
-      doc = printReportKind(*conn, settings, *kind, dateOption(from, QStringLiteral("--from")),
-                            dateOption(to, QStringLiteral("--to")), tmpl, &used);
-    } else {
-      doc = printBill(*conn, settings, args[1], tmpl, &used);
+      return printReportKind(*conn, settings, *kind, dateOption(from, QStringLiteral("--from")),
+                             dateOption(to, QStringLiteral("--to")), tmpl, used);
     }
-  } catch (const PrintError& e) {
-    throw CliError{e.message()};
-  } catch (const TemplateError& e) {
-    throw CliError{QStringLiteral("报表格式“%1”无法读取：%2").arg(used, e.message())};
-  } catch (const ReportError& e) {
-    throw CliError{QStringLiteral("报表格式“%1”：%2").arg(used, e.message())};
+    return printBill(*conn, settings, args[1], tmpl, used);
+  });
+}
+
+const QString kLabelsUsage =
+    QStringLiteral("NAME --goods CODE[:COPIES]... --pdf FILE [--template NAME]");
+
+// Goods labels to PDF as the label dialog prints them: each goods row as
+// stored (its exact price), COPIES labels of it (1 when not given).
+int cmdLabels(Context& ctx, QStringList args) {
+  const QString pdf = takeOption(args, QStringLiteral("--pdf"));
+  const QString tmpl = takeOption(args, QStringLiteral("--template"));
+  std::vector<LabelRequest> wanted;
+  for (QString g; !(g = takeOption(args, QStringLiteral("--goods"))).isEmpty();) {
+    LabelRequest r;
+    const int colon = g.lastIndexOf(QLatin1Char(':'));
+    r.code = colon < 0 ? g : g.left(colon);
+    if (colon >= 0) {
+      const std::optional<int> copies = parseLabelCopies(g.mid(colon + 1));
+      if (!copies)
+        throw CliError{QStringLiteral("--goods %1：份数不是0到%2之间的整数 / copies must be a "
+                                      "whole number from 0 to %2")
+                           .arg(g)
+                           .arg(kMaxLabelCopies),
+                       kUsage};
+      r.copies = *copies;
+    }
+    wanted.push_back(r);
   }
-  if (!writePdf(doc, pdf, &error)) throw CliError{error};
-  ctx.out << QStringLiteral("%1\t%2\t%3 页 / pages\n").arg(pdf, used).arg(doc.pages.size());
-  return kOk;
+  if (args.size() != 1 || pdf.isEmpty() || wanted.empty())
+    throw CliError{QStringLiteral("用法 / usage: quillmar-cli labels %1").arg(kLabelsUsage), kUsage};
+  auto conn = openAccountSetConnection(ctx, args[0]);
+  QString error;
+  const Settings settings = loadSettings(ctx.appDir, &error);
+  return printToPdf(ctx, pdf, [&](QString* used) {
+    return printLabels(*conn, settings, labelRowsForGoods(*conn, wanted), tmpl, used);
+  });
 }
 
 int cmdPrintTemplates(Context& ctx, const QStringList& args) {
@@ -95,6 +143,13 @@ void registerPrintCommands() {
            "      renders a bill (its print kind from its code) or a report kind for a period\n"
            "      to PDF with the kind's first template or the one named"),
        [](Context& ctx, const QStringList& a) { return cmdPrint(ctx, a); }});
+  registerCommand(
+      {QStringLiteral("labels"), kLabelsUsage,
+       QStringLiteral("把商品条码标签（每个商品 COPIES 份，默认1份）用 btBarCodeBySn 的第一个报表格式\n"
+                      "      （或 --template 指定的格式）输出为 PDF\n"
+                      "      renders goods labels (COPIES of each, default 1) to PDF with the first\n"
+                      "      label template or the one named"),
+       [](Context& ctx, const QStringList& a) { return cmdLabels(ctx, a); }});
   registerCommand({QStringLiteral("print-templates"), QStringLiteral("DIR"),
                    QStringLiteral("把内置的报表格式写成文件（" ".qmr）\n"
                                   "      writes the built-in report templates as files"),

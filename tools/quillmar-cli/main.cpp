@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   // Printing lays out text with fonts, which needs a GUI application (the
   // tool never shows a window); the other commands do without one.
   std::unique_ptr<QCoreApplication> app;
-  if (std::strcmp(commandWord(argc, argv), "print") == 0) {
+  const char* word = commandWord(argc, argv);
+  if (std::strcmp(word, "print") == 0 || std::strcmp(word, "labels") == 0) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     previousHandler = qInstallMessageHandler(quietHandler);
     app = std::make_unique<QGuiApplication>(argc, argv);

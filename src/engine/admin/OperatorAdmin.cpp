@@ -17,6 +17,12 @@ const QString kAdminName = QStringLiteral("管理员");
 
 QString lower(const QString& s) { return s.trimmed().toLower(); }
 
+// The names the built-in administrator is known by: its name and its code,
+// by which an operator may also log in.
+bool isAdministratorName(const QString& name) {
+  return name.trimmed() == kAdminName || lower(name) == QLatin1String("admin");
+}
+
 void requireAdministrator(const QString& actorCode, const QString& message) {
   if (!isAdministrator(actorCode)) throw OperatorRefused(message);
 }
@@ -137,11 +143,11 @@ QString checkOperatorInput(db::Transaction& tx, const OperatorInput& in, bool ad
   if (!in.inUse && isAdministrator(code)) return msg::kAdminStop;
   if (adding) {
     if (codeExists(tx, code)) return msg::kCodeExists;
-    if (isAdministrator(code) || in.name.trimmed() == kAdminName) return msg::kReservedName;
+    if (isAdministrator(code) || isAdministratorName(in.name)) return msg::kReservedName;
   } else {
     if (!codeExists(tx, code)) return msg::kNoSuchOperator;
     // Nobody else may take the administrator's name either.
-    if (!isAdministrator(code) && in.name.trimmed() == kAdminName) return msg::kReservedName;
+    if (!isAdministrator(code) && isAdministratorName(in.name)) return msg::kReservedName;
   }
   return {};
 }

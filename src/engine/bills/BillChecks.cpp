@@ -164,11 +164,22 @@ std::vector<BillFault> checkBillForm(const Bill& bill) {
   const QString& incomplete =
       info.layout == LineLayout::Stocktake ? kMsgStocktakeIncomplete : kMsgLinesIncomplete;
   bool anyFilled = false;
+  // A stocktake books each line's difference against the one book quantity
+  // of its goods: the same goods on two lines would move stock twice.
+  QHash<QString, int> counted;  // goods code -> SH of its line
   for (const BillLine& l : bill.lines) {
     if (!l.isFilled()) continue;
     anyFilled = true;
     const QString cell = firstBlankCell(l, info.layout);
     if (!cell.isEmpty()) faults.push_back({BillField::Lines, l.sh, cell, incomplete});
+    if (info.layout != LineLayout::Stocktake) continue;
+    const QString code = l.spCode.trimmed();
+    const auto first = counted.constFind(code);
+    if (first != counted.constEnd())
+      faults.push_back({BillField::Goods, l.sh, QStringLiteral("SPCODE"),
+                        kMsgStocktakeRepeatedGoods.arg(l.sh).arg(code).arg(*first)});
+    else
+      counted.insert(code, l.sh);
   }
   if (!anyFilled) faults.push_back({BillField::Lines, 0, QStringLiteral("SPCODE"), incomplete});
 

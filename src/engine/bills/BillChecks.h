@@ -61,13 +61,17 @@ inline const QString kMsgDiscountNegative = QStringLiteral("优惠金额不能�
 inline const QString kMsgDiscountOverAmount = QStringLiteral("优惠金额不能大于单据金额。");
 inline const QString kMsgStocktakeIncomplete =
     QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息");
+// %1 the line, %2 the goods code, %3 the line that counts it first.
+inline const QString kMsgStocktakeRepeatedGoods =
+    QStringLiteral("第%1行：商品【%2】与第%3行重复，同一商品在盘点单中只能有一行，请合并数量。");
 
 // The header and line checks that need no database, in the form's order.
 // A line is incomplete when it is filled and one of its required cells is
 // blank: Trading name, price, qty, JK, JKPRICE, amount; Simple name, price,
 // qty, amount; Stocktake name, book qty, counted qty, difference. Each
 // incomplete line is one fault (line = its SH, column = the first blank
-// cell); no filled line at all is one fault with line 0. Then the discount
+// cell); no filled line at all is one fault with line 0; a stocktake line
+// whose goods an earlier line counts already is one fault (Goods) each. Then the discount
 // amount of the kinds that have one (not below zero, not above the bill's
 // amount: the totals must be computed), and every text longer than its
 // column holds ("摘要说明的长度不能超过500个字符。", "第2行：备注的长度…";

@@ -2,6 +2,8 @@
 
 #include <unicode/ucnv.h>
 
+#include <QBuffer>
+#include <QHash>
 #include <QStringDecoder>
 #include <memory>
 
@@ -63,6 +65,15 @@ QStringList splitFields(const QString& line, QChar sep) {
   return fields;
 }
 
+// counted − book; none (a line the checks call incomplete) past the range.
+std::optional<Money> difference(const BillLine& l) {
+  try {
+    return *l.spPdQty - *l.spSysQty;
+  } catch (const MoneyError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 QString decodeScannerText(const QByteArray& bytes, bool* wasGb18030) {
@@ -76,29 +87,53 @@ QString decodeScannerText(const QByteArray& bytes, bool* wasGb18030) {
   return fromGb18030(bytes);
 }
 
-ScannerFile parseScannerFile(const QByteArray& bytes, ScannerSeparator sep, int maxRows) {
+ScannerFile readScannerFile(QIODevice& in, ScannerSeparator sep, int maxRows) {
   ScannerFile out;
-  const QString text = decodeScannerText(bytes, &out.gb18030);
   const QChar separator = sep == ScannerSeparator::Comma ? QLatin1Char(',') : QLatin1Char('\t');
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  for (int i = 0; i < lines.size(); ++i) {
-    QString line = lines[i];
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  auto fault = [&](int fileLine, const QString& message) {
+    ++out.faultCount;
+    if (static_cast<int>(out.faults.size()) < kScannerFaultsKept)
+      out.faults.push_back({fileLine, message});
+  };
+  QByteArray buf(kScannerLineMaxBytes + 2, '\0');
+  for (int fileLine = 1;; ++fileLine) {
+    const qint64 n = in.readLine(buf.data(), buf.size());
+    if (n <= 0) break;
+    QByteArray bytes(buf.constData(), n);
+    if (!bytes.endsWith('\n') && !in.atEnd()) {
+      // Longer than any scanner writes: skipped to its end as a faulty line.
+      char rest[4096];
+      for (qint64 m; (m = in.readLine(rest, sizeof rest)) > 0;)
+        if (rest[m - 1] == '\n') break;
+      fault(fileLine, QStringLiteral("第%1行太长（超过%2个字节），不是条码和数量")
+                          .arg(fileLine)
+                          .arg(kScannerLineMaxBytes));
+      continue;
+    }
+    if (fileLine == 1 && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
+    bool gb = false;
+    const QString line = decodeScannerText(bytes, &gb);
     if (line.trimmed().isEmpty()) continue;
-    const int fileLine = i + 1;
+    out.gb18030 = out.gb18030 || gb;
     if (static_cast<int>(out.rows.size()) >= maxRows) {
       ++out.leftOut;
       continue;
     }
     const QStringList fields = splitFields(line, separator);
     if (fields.size() < 2 || fields[0].trimmed().isEmpty()) {
-      out.faults.push_back(
-          {fileLine, QStringLiteral("第%1行不能分成条码和数量两列").arg(fileLine)});
+      fault(fileLine, QStringLiteral("第%1行不能分成条码和数量两列").arg(fileLine));
       continue;
     }
     const std::optional<Money> qty = Money::parse(fields[1].trimmed());
     if (!qty) {
-      out.faults.push_back({fileLine, QStringLiteral("第%1行的数量不是合法的数字").arg(fileLine)});
+      fault(fileLine, QStringLiteral("第%1行的数量不是合法的数字").arg(fileLine));
+      continue;
+    }
+    if (*qty > kScannerMaxQty || *qty < -kScannerMaxQty) {
+      fault(fileLine, QStringLiteral("第%1行的数量超出范围（绝对值不能超过%2）")
+                          .arg(fileLine)
+                          .arg(kScannerMaxQty.toString()));
       continue;
     }
     out.rows.push_back({fileLine, fields[0].trimmed(), *qty});
@@ -106,10 +141,30 @@ ScannerFile parseScannerFile(const QByteArray& bytes, ScannerSeparator sep, int 
   return out;
 }
 
+ScannerFile parseScannerFile(const QByteArray& bytes, ScannerSeparator sep, int maxRows) {
+  QByteArray copy = bytes;
+  QBuffer in(&copy);
+  in.open(QIODevice::ReadOnly);
+  return readScannerFile(in, sep, maxRows);
+}
+
+QString scannerFileMessage(const ScannerFile& file, int gridRows) {
+  QStringList lines;
+  for (const ScannerFault& f : file.faults) lines << f.message;
+  if (file.faultCount > static_cast<int>(file.faults.size()))
+    lines << QStringLiteral("……共有%1行不能导入，以上是前%2行。")
+                 .arg(file.faultCount)
+                 .arg(file.faults.size());
+  if (file.leftOut > 0)
+    lines << QStringLiteral("表格已满%1行，文件中另有%2行未导入。").arg(gridRows).arg(file.leftOut);
+  return lines.join(QLatin1Char('\n'));
+}
+
 std::vector<std::optional<BillLine>> stocktakeLinesForBarcodes(
     const data::AccountSetHandle& set, const QString& ckName,
     const std::vector<CountedBarcode>& counts) {
   std::vector<std::optional<BillLine>> out;
+  QHash<QString, int> lineOf;  // goods code -> index of its line
   db::Transaction tx(set.connection(), set.readOptions());
   auto st = tx.prepare(QStringLiteral(
       "SELECT a.SPCODE, a.SPPINPAI, a.SPSN, a.SPNAME, a.SPCOLOR, a.SPKG, a.SPDW, a.SPNOTE, "
@@ -132,8 +187,17 @@ std::vector<std::optional<BillLine>> stocktakeLinesForBarcodes(
         l.spNote = st.text(7);
         l.spSysQty = st.isNull(8) ? Money() : st.money(8);
         l.spPdQty = c.qty;
-        l.spQty = *l.spPdQty - *l.spSysQty;
-        line = l;
+        const auto first = lineOf.constFind(l.spCode);
+        if (first != lineOf.constEnd()) {
+          // counted again: added to its first line
+          BillLine& f = *out[static_cast<size_t>(*first)];
+          f.spPdQty = *f.spPdQty + c.qty;
+          f.spQty = difference(f);
+        } else {
+          l.spQty = difference(l);
+          lineOf.insert(l.spCode, static_cast<int>(out.size()));
+          line = l;
+        }
       }
       st.close();
     }

@@ -7,11 +7,16 @@
 // Windows tools write). Each line is split at the chosen separator; blanks
 // and other control characters separate fields too, and a field may be
 // enclosed in double quotes. Field 1 is the barcode, field 2 the quantity.
-// Nothing is lost silently: a line that cannot be split into two fields or
-// whose quantity is not a number is reported with its line number; lines
-// past the row limit are counted.
+// Nothing is lost silently: a line that cannot be split into two fields,
+// whose quantity is not a number or lies past the range of a stocktake line,
+// or that is longer than any scanner writes, is a faulty line reported with
+// its line number (the first kScannerFaultsKept of them, all counted), and
+// reading goes on; lines past the row limit are counted. The file is read a
+// line at a time: memory holds the rows taken and the faults kept, however
+// large the file.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -34,23 +39,36 @@ struct ScannerFault {
 };
 struct ScannerFile {
   std::vector<ScannerRow> rows;  // at most maxRows
-  std::vector<ScannerFault> faults;
+  std::vector<ScannerFault> faults;  // the first kScannerFaultsKept
+  int faultCount = 0;  // every faulty line
   int leftOut = 0;  // lines with a count past maxRows
-  bool gb18030 = false;  // the text was read as GB18030
+  bool gb18030 = false;  // a line was read as GB18030
 };
 
-// The largest file read (bytes); the caller reads no more than this.
-constexpr qint64 kScannerFileMaxBytes = 8 * 1024 * 1024;
+constexpr int kScannerFaultsKept = 20;
+// The longest line taken (bytes); a scanner writes a few dozen.
+constexpr int kScannerLineMaxBytes = 4096;
+// The largest counted quantity (either sign): far above any count, and
+// small enough that the difference to any book quantity and its amount stay
+// within the columns of the line.
+inline const Money kScannerMaxQty = Money::fromRaw(1000000000ll * Money::kScale);
 
 // The text of the file's bytes (see above).
 QString decodeScannerText(const QByteArray& bytes, bool* wasGb18030 = nullptr);
 // The rows of a scanner file; blank lines are skipped.
+ScannerFile readScannerFile(QIODevice& in, ScannerSeparator sep, int maxRows = 1000);
 ScannerFile parseScannerFile(const QByteArray& bytes, ScannerSeparator sep, int maxRows = 1000);
+// The warning about a file read into a grid of `gridRows` rows: its first
+// faults, how many lines were faulty, how many were left out for want of
+// room; empty when there is nothing to say.
+QString scannerFileMessage(const ScannerFile& file, int gridRows);
 
 // The stocktake lines of barcodes (in order) in warehouse `ckName`: the
 // goods with that barcode that have a stock row in the warehouse, book
 // quantity = its stock (exact), counted = the given quantity, difference
 // computed, note = the goods note; nullopt for a barcode without such goods.
+// A goods item counted on several rows gets one line, at its first row,
+// counting the sum of its rows; its later rows are nullopt.
 struct CountedBarcode {
   QString barcode;
   Money qty;

@@ -27,6 +27,8 @@ std::optional<BankAccount> loadBankAccount(data::AccountSetRef conn, const QStri
 std::optional<InputProblem> checkBankAccount(data::AccountSetRef conn, const BankAccount& a,
                                              EditMode mode) {
   if (a.code.trimmed().isEmpty()) return InputProblem{kBankCodeEmpty, QStringLiteral("BANKCODE")};
+  if (auto p = codeCharacterProblem(a.code, QStringLiteral("帐户编码"), QStringLiteral("BANKCODE")))
+    return p;
   if (a.name.trimmed().isEmpty()) return InputProblem{kBankNameEmpty, QStringLiteral("BANKNAME")};
   if (mode != EditMode::New) return std::nullopt;
   const bool exists = detail::readOnly(conn, [&](db::Transaction& tx) {

@@ -61,6 +61,9 @@ std::optional<InputProblem> checkEmployee(data::AccountSetRef conn, const Employ
                                           EditMode mode, bool autoCode) {
   if (!autoCode && e.code.trimmed().isEmpty())
     return InputProblem{kEmployeeCodeEmpty, QStringLiteral("EMPCODE")};
+  if (!autoCode)
+    if (auto p = codeCharacterProblem(e.code, QStringLiteral("职员编码"), QStringLiteral("EMPCODE")))
+      return p;
   if (e.name.trimmed().isEmpty())
     return InputProblem{kEmployeeNameEmpty, QStringLiteral("EMPNAME")};
   if (e.sex.trimmed().isEmpty()) return InputProblem{kEmployeeSexEmpty, QStringLiteral("EMPSEX")};

@@ -70,6 +70,9 @@ std::optional<InputProblem> checkGoods(data::AccountSetRef conn, const Goods& g,
                                        const Settings& settings, bool autoCode) {
   if (!autoCode && g.code.trimmed().isEmpty())
     return InputProblem{kGoodsCodeEmpty, QStringLiteral("SPCODE")};
+  if (!autoCode)
+    if (auto p = codeCharacterProblem(g.code, QStringLiteral("商品编码"), QStringLiteral("SPCODE")))
+      return p;
   if (g.name.trimmed().isEmpty()) return InputProblem{kGoodsNameEmpty, QStringLiteral("SPNAME")};
   if (g.classId <= 0) return InputProblem{kGoodsClassEmpty, QStringLiteral("CLASSID")};
   // Code, name, model/size and unit are copied onto bill lines and stock rows.

@@ -81,4 +81,28 @@ data::QueryCondition onlyInUse(const data::QueryCondition& condition, const QStr
   return c;
 }
 
+std::optional<QString> codeCharacterFault(const QString& code, const QString& caption) {
+  const QList<uint> chars = code.trimmed().toUcs4();  // outer blanks are never stored
+  for (int i = 0; i < chars.size(); ++i) {
+    const uint c = chars[i];
+    const QChar::Category cat = QChar::category(char32_t(c));
+    const bool bad = cat == QChar::Other_Control || cat == QChar::Other_Format ||
+                     cat == QChar::Other_Surrogate || cat == QChar::Other_NotAssigned ||
+                     cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
+                     c == 0xFFFD;
+    if (bad)
+      return QStringLiteral("%1中有不可见字符或控制字符（第%2个字符，U+%3），请删除后再保存。")
+          .arg(caption)
+          .arg(i + 1)
+          .arg(QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper());
+  }
+  return std::nullopt;
+}
+
+std::optional<InputProblem> codeCharacterProblem(const QString& code, const QString& caption,
+                                                 const QString& field) {
+  if (auto m = codeCharacterFault(code, caption)) return InputProblem{*m, field, true};
+  return std::nullopt;
+}
+
 }  // namespace qm::masterdata

@@ -126,4 +126,16 @@ int narrowestTextWidth(const QStringList& columns);
 std::optional<InputProblem> tooLongForCopies(const QString& value, const QStringList& columns,
                                              const QString& caption, const QString& field);
 
+// A code (goods, trading unit, employee, account) is what bills, stock rows
+// and scanners find a record by, so it may hold no character that cannot be
+// seen or typed back: control characters (line breaks and tabs included),
+// format characters (zero-width spaces and joiners, direction marks, the
+// byte order mark), line and paragraph separators, surrogates out of pairs
+// and unassigned code points. The message for the operator naming the first
+// such character and its place; nullopt when the code is clean.
+std::optional<QString> codeCharacterFault(const QString& code, const QString& caption);
+// The same as an InputProblem on `field`.
+std::optional<InputProblem> codeCharacterProblem(const QString& code, const QString& caption,
+                                                 const QString& field);
+
 }  // namespace qm::masterdata

@@ -185,6 +185,45 @@ QString place(int sheetRow, int column, const QString& name) {
 // "12.5", " 1,234.50 ", "￥8" (numbers typed as text keep their digits).
 std::optional<Money> parseNumber(const QString& t) { return Money::parse(t); }
 
+// A cell's text as the messages quote it: at most 40 characters.
+QString excerpt(const QString& text) {
+  const QList<uint> chars = text.toUcs4();
+  if (chars.size() <= 40) return text;
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 40) +
+         QStringLiteral("…（共%1个字符）").arg(chars.size());
+}
+
+// Whether a text is written as a number ("1e30", "-922337203685477.5808",
+// "1,234.5"), whatever its size: such a text that Money cannot hold is a
+// number out of range, not "not a number".
+bool looksNumeric(const QString& t) {
+  static const QRegularExpression number(QStringLiteral(
+      "^\\s*[-+]?[￥¥$]?\\s*(\\d[\\d,]*(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+  return number.match(t).hasMatch();
+}
+
+// A number the spreadsheet kept as a number with 16 or more digits before
+// the point: a spreadsheet keeps only 15, so the last digits of such a
+// bank account or barcode are already lost.
+bool lostDigits(const WorkbookCell& cell) {
+  if (cell.kind != CellKind::Number) return false;
+  int digits = 0;
+  for (QChar c : cell.text) {
+    if (c == QLatin1Char('.')) break;
+    if (c.isDigit()) ++digits;
+  }
+  return digits >= 16;
+}
+
+// Whether the class of the import exists (the dialog's chooser offers only
+// those; a command line may name any number).
+bool classExists(db::Transaction& tx, const QString& classTable, std::int64_t id) {
+  db::Statement st =
+      tx.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(classTable));
+  st.bind(0, id).execute();
+  return st.next();
+}
+
 // Days since 1899-12-30 (the spreadsheet's day numbers, leap-year quirk of
 // 1900 included).
 QDate dateOfSerial(const QString& text) {
@@ -300,8 +339,17 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
     return out;
   }
   const QDate today = ctx.now.isValid() ? ctx.now.date() : QDate::currentDate();
+  QStringList lost;  // text cells whose digits the spreadsheet has lost
+  int lostCount = 0;
   try {
     db::Transaction tx(conn.connection());
+    if (!classExists(tx, info.classTable, choices.classId)) {
+      out.status = ImportStatus::Refused;
+      out.level = ImportLevel::Warning;
+      out.message = QStringLiteral("%1%2不存在。").arg(info.classLabel).arg(choices.classId) +
+                    QLatin1Char('\n') + kImportNeedClass;
+      return out;
+    }
     const QHash<QString, int> lengths = textLengths(tx, info.table);
 
     // Every row is read and checked before the first is written.
@@ -312,8 +360,8 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
       const WorkbookRow& row = sheet.rows[static_cast<size_t>(r)];
       auto cellOf = [&](int field) -> const WorkbookCell* {
         const int at = source[static_cast<size_t>(field)];
-        if (at < 0 || at >= static_cast<int>(row.cells.size())) return nullptr;
-        return &row.cells[static_cast<size_t>(at)];
+        if (at < 0) return nullptr;
+        return &row.cell(at);
       };
       const WorkbookCell* code = cellOf(codeField);
       if (!code || code->isBlank())
@@ -323,6 +371,11 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
       if (!name || name->isBlank())
         return refuse(ImportLevel::Warning, info.emptyName, row.sheetRow, source[nameField],
                       mapping.value(info.fields[nameField].column));
+
+      if (auto m = codeCharacterFault(code->text, info.fields[codeField].label))
+        return fail(*m + place(row.sheetRow, source[codeField],
+                               mapping.value(info.fields[codeField].column)),
+                    row.sheetRow, source[codeField]);
 
       std::vector<db::Value> values;
       values.reserve(static_cast<size_t>(columns.size()));
@@ -340,12 +393,15 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
             }
             const QString t = cell->text.trimmed();
             const int max = lengths.value(field.column, 0);
-            if (max > 0 && t.size() > max)
+            // the column holds characters, not UTF-16 units
+            if (max > 0 && t.size() > max && t.toUcs4().size() > max)
               return fail(QStringLiteral("%1的内容超过了%2个字符%3。")
                               .arg(field.label)
                               .arg(max)
                               .arg(where),
                           row.sheetRow, col);
+            if (lostDigits(*cell) && lostCount++ < 10)
+              lost << excerpt(t) + place(row.sheetRow, col, mapping.value(field.column));
             values.emplace_back(t);
             break;
           }
@@ -356,8 +412,13 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
               break;
             }
             const std::optional<Money> m = parseNumber(cell->text);
+            if (!m && looksNumeric(cell->text))
+              return fail(QStringLiteral("%1“%2”超出了数值范围%3。")
+                              .arg(field.label, excerpt(cell->text.trimmed()), where),
+                          row.sheetRow, col);
             if (!m)
-              return fail(QStringLiteral("%1“%2”不是数字%3。").arg(field.label, cell->text, where),
+              return fail(QStringLiteral("%1“%2”不是数字%3。")
+                              .arg(field.label, excerpt(cell->text.trimmed()), where),
                           row.sheetRow, col);
             values.emplace_back(roundToFormat(
                 *m, field.value == ImportValue::Price ? ctx.priceFormat : ctx.countFormat));
@@ -370,7 +431,8 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
             }
             const QDate d = parseDate(*cell);
             if (!d.isValid())
-              return fail(QStringLiteral("%1“%2”不是日期%3。").arg(field.label, cell->text, where),
+              return fail(QStringLiteral("%1“%2”不是日期%3。")
+                              .arg(field.label, excerpt(cell->text.trimmed()), where),
                           row.sheetRow, col);
             values.emplace_back(d);
             break;
@@ -381,7 +443,7 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
       const auto seen = codeRows.constFind(codeText);
       if (seen != codeRows.constEnd())
         return fail(QStringLiteral("编码“%1”与第%2行重复%3。")
-                        .arg(codeText)
+                        .arg(excerpt(codeText))
                         .arg(*seen)
                         .arg(place(row.sheetRow, source[codeField],
                                    mapping.value(info.fields[codeField].column))),
@@ -405,7 +467,7 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
                                     mapping.value(info.fields[codeField].column));
         if (e.isUniqueViolation())
           return fail(QStringLiteral("编码“%1”已经存在%2。")
-                          .arg(db::valueToText(values[codeField]), where),
+                          .arg(excerpt(db::valueToText(values[codeField])), where),
                       row.sheetRow, source[codeField]);
         return fail(e.text() + QStringLiteral("（第%1行）").arg(row.sheetRow), row.sheetRow);
       }
@@ -422,6 +484,11 @@ ImportOutcome importSheet(data::AccountSetRef conn, ImportTarget target,
   out.level = ImportLevel::Info;
   out.rows = total;
   out.message = kImportDone;
+  if (lostCount > 0) {
+    out.message += QLatin1Char('\n') + kImportLostDigits.arg(lostCount) + QLatin1Char('\n') +
+                   lost.join(QLatin1Char('\n'));
+    if (lostCount > lost.size()) out.message += QStringLiteral("\n……");
+  }
   return out;
 }
 

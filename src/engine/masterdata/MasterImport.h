@@ -12,8 +12,13 @@
 //
 // A row that cannot be stored is named by its sheet row and column in the
 // message: an empty code or name refuses the sheet; a cell that is not a
-// number (price, limit) or not a date, a text longer than its column, a code
-// repeated in the sheet or already stored fails it. Rows with no cell at all
+// number (price, limit), a number out of range or not a date, a text longer
+// than its column (in characters), a code with control or invisible
+// characters, a code repeated in the sheet or already stored fails it; a
+// class that does not exist refuses it. Cell texts are quoted in messages
+// as short excerpts. A number of 16 or more digits in a text column is
+// stored as read and named in the message of the finished import (the
+// spreadsheet has already lost its last digits). Rows with no cell at all
 // are no rows (Workbook.h leaves them out).
 
 #include <QMap>
@@ -82,6 +87,11 @@ const ImportTargetInfo& importTargetInfo(ImportTarget target);
 inline const QString kImportEmptyCode =
     QStringLiteral("编码列有空值，不能导入，请打开EXCEL文件填写好编码列的内容。");
 inline const QString kImportDone = QStringLiteral("本次导入操作已完成。");
+// Appended to kImportDone when text columns got numbers of 16 or more
+// digits (bank accounts, barcodes typed as numbers), followed by the cells.
+inline const QString kImportLostDigits = QStringLiteral(
+    "请注意：有%1个单元格是16位以上的数字，EXCEL只保存15位有效数字，其后的数字可能已经丢失，"
+    "请核对（在EXCEL中把这些列设为文本格式后重新输入）：");
 inline const QString kImportNeedClass =
     QStringLiteral("请选择本次导入的分类，如没有选择，请新建好对应的分类再导。");
 

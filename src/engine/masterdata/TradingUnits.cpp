@@ -63,6 +63,9 @@ std::optional<InputProblem> checkTradingUnit(data::AccountSetRef conn, const Tra
                                              EditMode mode, bool autoCode) {
   if (!autoCode && u.code.trimmed().isEmpty())
     return InputProblem{kTradingUnitCodeEmpty, QStringLiteral("CUSCODE")};
+  if (!autoCode)
+    if (auto p = codeCharacterProblem(u.code, QStringLiteral("单位编码"), QStringLiteral("CUSCODE")))
+      return p;
   if (u.name.trimmed().isEmpty())
     return InputProblem{kTradingUnitNameEmpty, QStringLiteral("CUSNAME")};
   if (u.classId <= 0) return InputProblem{kTradingUnitClassEmpty, QStringLiteral("CLASSID")};

@@ -4,16 +4,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "engine/masterdata/XlsxReader.h"
+
 #include <freexl.h>
 
-#include <ixion/address.hpp>
-#include <ixion/cell_access.hpp>
-#include <ixion/model_context.hpp>
-#include <orcus/orcus_xlsx.hpp>
-#include <orcus/spreadsheet/document.hpp>
-#include <orcus/spreadsheet/factory.hpp>
-#include <orcus/spreadsheet/sheet.hpp>
-
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -23,7 +18,7 @@ namespace {
 
 const QString kNotWorkbook =
     QStringLiteral("文件“%1”不是EXCEL工作簿（.xls 或 .xlsx），无法读取。");
-const QString kDamaged = QStringLiteral("无法读取EXCEL文件“%1”：文件已损坏或已加密（%2）。");
+const QString kDamaged = QStringLiteral("无法读取EXCEL文件“%1”：%2。");
 const QString kPassword =
     QStringLiteral("EXCEL文件“%1”设有打开密码，请在EXCEL中取消密码后另存，再导入。");
 const QString kNoSheet = QStringLiteral("EXCEL文件“%1”中没有工作表。");
@@ -50,16 +45,24 @@ class SheetBuilder {
  public:
   explicit SheetBuilder(QString name) { sheet_.name = std::move(name); }
 
+  // The cells of a row with a value, in column order.
   void addRow(int sheetRow, std::vector<WorkbookCell> cells) {
-    bool any = false;
-    for (const WorkbookCell& c : cells)
-      if (c.kind != CellKind::Empty && !c.isBlank()) any = true;
-    if (!any) return;
+    cells.erase(std::remove_if(cells.begin(), cells.end(),
+                               [](const WorkbookCell& c) {
+                                 return c.kind == CellKind::Empty || c.isBlank();
+                               }),
+                cells.end());
+    if (cells.empty()) return;
     if (!haveHeader_) {
       setHeader(cells);
       return;
     }
-    cells.resize(static_cast<size_t>(sheet_.columns.size()));
+    // Cells under no heading are never imported.
+    const int width = static_cast<int>(sheet_.columns.size());
+    cells.erase(std::remove_if(cells.begin(), cells.end(),
+                               [width](const WorkbookCell& c) { return c.column >= width; }),
+                cells.end());
+    if (cells.empty()) return;
     sheet_.rows.push_back(WorkbookRow{sheetRow, std::move(cells)});
   }
 
@@ -68,12 +71,13 @@ class SheetBuilder {
  private:
   void setHeader(const std::vector<WorkbookCell>& cells) {
     haveHeader_ = true;
-    // Trailing empty headings do not make columns.
-    int last = static_cast<int>(cells.size()) - 1;
-    while (last >= 0 && cells[static_cast<size_t>(last)].isBlank()) --last;
+    // Columns run to the last heading; trailing empty headings make none.
+    const int width = cells.back().column + 1;
+    std::vector<QString> names(static_cast<size_t>(width));
+    for (const WorkbookCell& c : cells) names[static_cast<size_t>(c.column)] = c.text.trimmed();
     QSet<QString> seen;
-    for (int c = 0; c <= last; ++c) {
-      QString name = cells[static_cast<size_t>(c)].text.trimmed();
+    for (int c = 0; c < width; ++c) {
+      QString name = names[static_cast<size_t>(c)];
       if (name.isEmpty()) name = QStringLiteral("F%1").arg(c + 1);
       const QString base = name;
       for (int n = 2; seen.contains(name); ++n) name = base + QStringLiteral("_%1").arg(n);
@@ -94,6 +98,51 @@ struct XlsCloser {
   }
 };
 
+// Why libfreexl could not open a file, in the operator's words.
+QString xlsReason(int rc) {
+  switch (rc) {
+    case FREEXL_FILE_NOT_FOUND:
+      return QStringLiteral("文件不存在或不能读取");
+    case FREEXL_INSUFFICIENT_MEMORY:
+      return QStringLiteral("内存不足");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+      return QStringLiteral("文件中没有EXCEL工作簿数据（可能是其他程序的文档）");
+    case FREEXL_BIFF_INVALID_BOF:
+      return QStringLiteral("不是EXCEL 97-2003格式（更早版本的.xls请在EXCEL中另存为.xlsx）");
+    case FREEXL_UNSUPPORTED_CHARSET:
+    case FREEXL_INVALID_CHARACTER:
+      return QStringLiteral("文件中的文字编码无法识别（请在EXCEL中另存为.xlsx）");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_INVALID_MINI_STREAM:
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+      return QStringLiteral("文件的复合文档结构已损坏（代码%1）").arg(rc);
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+      return QStringLiteral("文件已损坏（共享文字表错误，代码%1）").arg(rc);
+    default:
+      return QStringLiteral("文件已损坏（代码%1）").arg(rc);
+  }
+}
+
+// An OLE file holding an encrypted .xlsx names a stream "EncryptedPackage".
+bool isEncryptedPackage(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  static const QByteArray name = QByteArray::fromRawData(
+      reinterpret_cast<const char*>(u"EncryptedPackage"), 16 * 2);
+  // the directory sectors of such a file lie within its first megabytes
+  while (!f.atEnd() && f.pos() < (8 << 20)) {
+    const QByteArray block = f.read(1 << 20);
+    if (block.contains(name)) return true;
+    if (block.size() > name.size()) f.seek(f.pos() - name.size());
+  }
+  return false;
+}
+
 void readXls(const QString& path, Workbook& book,
              const std::function<void(const QString&)>& progress) {
   const QString file = QFileInfo(path).fileName();
@@ -101,8 +150,8 @@ void readXls(const QString& path, Workbook& book,
   const int rc = freexl_open(QFile::encodeName(path).constData(), &raw);
   std::unique_ptr<const void, XlsCloser> handle(raw);
   if (rc != FREEXL_OK) {
-    // An encrypted .xlsx is an OLE file with no workbook stream.
-    throw WorkbookError(kDamaged.arg(file).arg(rc));
+    if (isEncryptedPackage(path)) throw WorkbookError(kPassword.arg(file));
+    throw WorkbookError(kDamaged.arg(file, xlsReason(rc)));
   }
   unsigned int info = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
@@ -110,24 +159,24 @@ void readXls(const QString& path, Workbook& book,
     throw WorkbookError(kPassword.arg(file));
   unsigned int sheets = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
-    throw WorkbookError(kDamaged.arg(file).arg(QStringLiteral("sheet count")));
+    throw WorkbookError(kDamaged.arg(file, xlsReason(FREEXL_CRAFTED_FILE)));
   for (unsigned short s = 0; s < sheets; ++s) {
     const char* name = nullptr;
-    if (freexl_get_worksheet_name(raw, s, &name) != FREEXL_OK ||
-        freexl_select_active_worksheet(raw, s) != FREEXL_OK)
-      throw WorkbookError(kDamaged.arg(file).arg(s));
+    int src = freexl_get_worksheet_name(raw, s, &name);
+    if (src == FREEXL_OK) src = freexl_select_active_worksheet(raw, s);
+    if (src != FREEXL_OK) throw WorkbookError(kDamaged.arg(file, xlsReason(src)));
     SheetBuilder builder(QString::fromUtf8(name ? name : ""));
     if (progress) progress(QStringLiteral("正在读取工作表“%1”...").arg(QString::fromUtf8(name)));
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(raw, &rows, &cols) != FREEXL_OK)
-      throw WorkbookError(kDamaged.arg(file).arg(s));
+    src = freexl_worksheet_dimensions(raw, &rows, &cols);
+    if (src != FREEXL_OK) throw WorkbookError(kDamaged.arg(file, xlsReason(src)));
     for (unsigned int r = 0; r < rows; ++r) {
-      std::vector<WorkbookCell> cells(cols);
+      std::vector<WorkbookCell> cells;
       for (unsigned short c = 0; c < cols; ++c) {
         FreeXL_CellValue v;
         if (freexl_get_cell_value(raw, r, c, &v) != FREEXL_OK) continue;
-        WorkbookCell& cell = cells[c];
+        WorkbookCell cell;
         switch (v.type) {
           case FREEXL_CELL_INT:
             cell = {CellKind::Number, QString::number(v.value.int_value)};
@@ -145,8 +194,10 @@ void readXls(const QString& path, Workbook& book,
             cell = {CellKind::Date, QString::fromUtf8(v.value.text_value)};
             break;
           default:
-            break;
+            continue;
         }
+        cell.column = c;
+        cells.push_back(std::move(cell));
       }
       builder.addRow(static_cast<int>(r) + 1, std::move(cells));
     }
@@ -157,63 +208,33 @@ void readXls(const QString& path, Workbook& book,
 // ---- .xlsx ----
 
 void readXlsx(const QString& path, Workbook& book,
-              const std::function<void(const QString&)>& progress) {
-  const QString file = QFileInfo(path).fileName();
-  namespace ss = orcus::spreadsheet;
-  ss::range_size_t size{1048576, 16384};
-  auto doc = std::make_unique<ss::document>(size);
-  try {
-    ss::import_factory factory{*doc};
-    orcus::orcus_xlsx loader(&factory);
-    loader.read_file(QFile::encodeName(path).toStdString());
-  } catch (const std::exception& e) {
-    throw WorkbookError(kDamaged.arg(file, QString::fromUtf8(e.what())));
-  }
-  const ixion::model_context& cxt = doc->get_model_context();
-  for (size_t s = 0; s < doc->get_sheet_count(); ++s) {
-    const std::string_view nm = doc->get_sheet_name(static_cast<ss::sheet_t>(s));
-    const QString name = QString::fromUtf8(nm.data(), static_cast<int>(nm.size()));
+              const std::function<void(const QString&)>& progress, qint64 maxPartBytes) {
+  std::unique_ptr<SheetBuilder> builder;
+  auto finish = [&] {
+    if (builder) book.sheets.push_back(builder->take());
+  };
+  detail::XlsxSink sink;
+  sink.beginSheet = [&](const QString& name) {
+    finish();
+    builder = std::make_unique<SheetBuilder>(name);
     if (progress) progress(QStringLiteral("正在读取工作表“%1”...").arg(name));
-    SheetBuilder builder(name);
-    const ss::sheet* sh = doc->get_sheet(static_cast<ss::sheet_t>(s));
-    const ixion::abs_range_t range = sh ? sh->get_data_range() : ixion::abs_range_t();
-    if (sh && range.valid()) {
-      const int cols = range.last.column + 1;
-      for (ixion::row_t r = 0; r <= range.last.row; ++r) {
-        std::vector<WorkbookCell> cells(static_cast<size_t>(cols));
-        for (ixion::col_t c = 0; c < cols; ++c) {
-          const ixion::abs_address_t at(static_cast<ixion::sheet_t>(s), r, c);
-          WorkbookCell& cell = cells[static_cast<size_t>(c)];
-          try {
-            const ixion::cell_access ca = cxt.get_cell_access(at);
-            switch (ca.get_value_type()) {
-              case ixion::cell_value_t::numeric:
-                cell = {CellKind::Number, numberText(ca.get_numeric_value())};
-                break;
-              case ixion::cell_value_t::string: {
-                const std::string_view t = ca.get_string_value();
-                cell = {CellKind::Text, QString::fromUtf8(t.data(), static_cast<int>(t.size()))};
-                break;
-              }
-              case ixion::cell_value_t::boolean:
-                cell = {CellKind::Text, ca.get_boolean_value() ? QStringLiteral("TRUE")
-                                                               : QStringLiteral("FALSE")};
-                break;
-              default:
-                break;
-            }
-          } catch (const std::exception&) {
-            // A formula without a stored result reads as empty.
-          }
-        }
-        builder.addRow(static_cast<int>(r) + 1, std::move(cells));
-      }
-    }
-    book.sheets.push_back(builder.take());
-  }
+  };
+  sink.row = [&](int sheetRow, std::vector<WorkbookCell>&& cells) {
+    builder->addRow(sheetRow, std::move(cells));
+  };
+  detail::readXlsx(path, maxPartBytes, sink);
+  finish();
 }
 
 }  // namespace
+
+const WorkbookCell& WorkbookRow::cell(int column) const {
+  static const WorkbookCell empty;
+  const auto it = std::lower_bound(
+      cells.begin(), cells.end(), column,
+      [](const WorkbookCell& c, int col) { return c.column < col; });
+  return it != cells.end() && it->column == column ? *it : empty;
+}
 
 QStringList Workbook::sheetNames() const {
   QStringList names;
@@ -227,7 +248,8 @@ const WorkbookSheet* Workbook::sheet(const QString& name) const {
   return nullptr;
 }
 
-Workbook readWorkbook(const QString& path, const std::function<void(const QString&)>& progress) {
+Workbook readWorkbook(const QString& path, const std::function<void(const QString&)>& progress,
+                      qint64 maxPartBytes) {
   QString error;
   const FileKind kind = sniff(path, &error);
   if (kind == FileKind::Unknown) throw WorkbookError(error);
@@ -236,7 +258,7 @@ Workbook readWorkbook(const QString& path, const std::function<void(const QStrin
   if (kind == FileKind::Ole)
     readXls(path, book, progress);
   else
-    readXlsx(path, book, progress);
+    readXlsx(path, book, progress, maxPartBytes);
   if (book.sheets.empty()) throw WorkbookError(kNoSheet.arg(QFileInfo(path).fileName()));
   return book;
 }

@@ -1,15 +1,18 @@
 #pragma once
 // Reading a spreadsheet workbook without a spreadsheet application: ".xls"
-// (Excel 97-2003, BIFF) through libfreexl, ".xlsx" through liborcus. The
-// kind is told by the file's content, not its name, so a renamed file still
-// opens. Every sheet is read at once into texts:
+// (Excel 97-2003, BIFF) through libfreexl, ".xlsx" by our own streaming
+// reader (XlsxReader.h: each part's unpacked size bounded, only the cells the
+// file holds visited). The kind is told by the file's content, not its name,
+// so a renamed file still opens. Every sheet is read at once into texts:
 //
 //   Workbook book = readWorkbook(path);            // throws WorkbookError
 //   for (const WorkbookSheet& s : book.sheets) ... s.columns, s.rows
 //
 // The first row of a sheet gives the column names; rows with no cell at
 // all are left out (a sheet's empty lines), each kept row remembers its
-// row number in the sheet. Numbers are kept as their shortest decimal text
+// row number in the sheet and keeps only its cells that hold a value under a
+// named column, so memory follows what the file holds, not how far apart
+// its cells lie. Numbers are kept as their shortest decimal text
 // ("12.35", "1001"), so that prices are read as exact decimals and codes
 // keep their digits.
 
@@ -38,12 +41,15 @@ struct WorkbookCell {
   // Text: as typed; Number: shortest decimal text; Date: "yyyy-MM-dd" or
   // "yyyy-MM-dd hh:mm:ss" (cells the .xls file marks as dates).
   QString text;
+  int column = 0;  // 0-based
   bool isBlank() const { return text.trimmed().isEmpty(); }
 };
 
 struct WorkbookRow {
   int sheetRow = 0;  // 1-based row number as the spreadsheet shows it
-  std::vector<WorkbookCell> cells;  // one per column (missing cells empty)
+  std::vector<WorkbookCell> cells;  // the cells with a value, by column
+  // The cell of a column; an empty cell when the row has none there.
+  const WorkbookCell& cell(int column) const;
 };
 
 struct WorkbookSheet {
@@ -63,12 +69,19 @@ struct Workbook {
   const WorkbookSheet* sheet(const QString& name) const;
 };
 
+// The most bytes one part of an .xlsx (a sheet, the shared strings) may
+// unpack to: far above a sheet of a million rows, far below what a crafted
+// file of a few megabytes can unpack to.
+constexpr qint64 kWorkbookPartMaxBytes = 512ll << 20;
+
 // Reads the whole workbook. `progress` (optional) receives texts for the
-// progress window. Throws WorkbookError with a message for the operator: a
-// file that cannot be opened, is no workbook, is protected by a password or
-// damaged.
+// progress window. Throws WorkbookError with a message for the operator
+// saying why: a file that cannot be opened, is no workbook, is protected by
+// a password, is damaged (and where), or has a part unpacking past
+// `maxPartBytes`.
 Workbook readWorkbook(const QString& path,
-                      const std::function<void(const QString&)>& progress = {});
+                      const std::function<void(const QString&)>& progress = {},
+                      qint64 maxPartBytes = kWorkbookPartMaxBytes);
 
 // "A", "B", …, "Z", "AA", … for a 0-based column index.
 QString columnLetter(int column);

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "engine/printing/ReportTemplate.h"
@@ -37,6 +38,9 @@ struct Page {
 struct ReportDocument {
   QString title;
   std::vector<Page> pages;
+  // What was printed otherwise than the template asks, for the operator
+  // (a barcode value its kind of barcode cannot hold, marked on the page).
+  QStringList warnings;
   // Every text of the report, page after page (for tests and searches).
   QString allText() const;
 };

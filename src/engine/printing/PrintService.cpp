@@ -32,4 +32,18 @@ ReportDocument printReportKind(db::Connection& conn, const Settings& settings, T
   return layoutReport(t, data);
 }
 
+ReportDocument printLabels(db::Connection& conn, const Settings& settings,
+                           const std::vector<LabelRow>& rows, const QString& templateName,
+                           QString* usedTemplate) {
+  PrintDatasets sets;
+  sets.type = TBillType::btBarCodeBySn;
+  sets.master = labelStream(rows);
+  sets.detail = sets.master;
+  const QString name = chooseReportName(conn, sets.type, templateName);
+  if (usedTemplate) *usedTemplate = name;
+  const ReportTemplate t = loadTemplate(conn, name);
+  const ReportData data = makeReportData(conn, settings, std::move(sets));
+  return layoutReport(t, data);
+}
+
 }  // namespace qm::printing

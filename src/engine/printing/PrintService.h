@@ -11,6 +11,7 @@
 
 #include "engine/common/SysSet.h"
 #include "engine/db/Database.h"
+#include "engine/printing/Labels.h"
 #include "engine/printing/PageModel.h"
 #include "engine/printing/PrintData.h"
 #include "engine/printing/PrintKinds.h"
@@ -31,5 +32,11 @@ ReportDocument printBill(db::Connection& conn, const Settings& settings, const Q
 ReportDocument printReportKind(db::Connection& conn, const Settings& settings, TBillType type,
                                const QDate& from, const QDate& to,
                                const QString& templateName = {}, QString* usedTemplate = nullptr);
+
+// Labels (btBarCodeBySn) of the rows, as the label dialog prints them: the
+// label stream as both datasets, the named template or the kind's first.
+ReportDocument printLabels(db::Connection& conn, const Settings& settings,
+                           const std::vector<LabelRow>& rows, const QString& templateName = {},
+                           QString* usedTemplate = nullptr);
 
 }  // namespace qm::printing

@@ -2,12 +2,15 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include "engine/common/Routines.h"
 
 namespace qm::printing {
 
 struct ExprNode {
   enum Kind { Literal, Field, Name, Call, Unary, Binary } kind = Literal;
+  int depth = 1;    // of the tree under this node (evaluation recurses that deep)
   RValue value;     // Literal
   QString dataset;  // Field: "主表" / "从表"
   QString name;     // Field column, Name, Call function (upper case); Binary/Unary operator
@@ -27,6 +30,9 @@ QString describe(const RValue& v) {
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
+// Whether a function goes over every detail row.
+bool isAggregate(const QString& upperName) { return upperName == QLatin1String("SUM"); }
+
 class Parser {
  public:
   explicit Parser(const QString& s) : s_(s) {}
@@ -41,7 +47,24 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const QString& why) {
-    throw ExprError(QStringLiteral("表达式“%1”有误：%2").arg(s_, why));
+    const QString shown = s_.size() > 60 ? s_.left(60) + QStringLiteral("…") : s_;
+    throw ExprError(QStringLiteral("表达式“%1”有误：%2").arg(shown, why));
+  }
+  // Every level of parentheses, arguments, signs and operators is one level
+  // of recursion in parsing, evaluating and freeing the tree.
+  struct Level {
+    explicit Level(Parser& p) : p_(p) {
+      if (++p_.level_ > kMaxExpressionDepth)
+        p_.fail(QStringLiteral("嵌套超过%1层").arg(kMaxExpressionDepth));
+    }
+    ~Level() { --p_.level_; }
+    Parser& p_;
+  };
+  std::unique_ptr<ExprNode> checked(std::unique_ptr<ExprNode> n) {
+    for (const auto& a : n->args) n->depth = std::max(n->depth, a->depth + 1);
+    if (n->depth > kMaxExpressionDepth)
+      fail(QStringLiteral("嵌套超过%1层").arg(kMaxExpressionDepth));
+    return n;
   }
   void skip() {
     while (pos_ < s_.size() && s_[pos_].isSpace()) ++pos_;
@@ -61,9 +84,10 @@ class Parser {
     n->name = std::move(op);
     n->args.push_back(std::move(a));
     n->args.push_back(std::move(b));
-    return n;
+    return checked(std::move(n));
   }
   std::unique_ptr<ExprNode> comparison() {
+    const Level level(*this);
     auto a = additive();
     for (const char* op : {"<>", "<=", ">=", "=", "<", ">"}) {
       if (eat(QString::fromLatin1(op))) return binary(QString::fromLatin1(op), std::move(a), additive());
@@ -88,11 +112,12 @@ class Parser {
   }
   std::unique_ptr<ExprNode> unary() {
     if (eat(QStringLiteral("-"))) {
+      const Level level(*this);
       auto n = std::make_unique<ExprNode>();
       n->kind = ExprNode::Unary;
       n->name = QStringLiteral("-");
       n->args.push_back(unary());
-      return n;
+      return checked(std::move(n));
     }
     return primary();
   }
@@ -164,6 +189,13 @@ class Parser {
       if (eat(QStringLiteral("("))) {
         n->kind = ExprNode::Call;
         n->name = name.toUpper();
+        // An aggregate goes over every detail row: one inside another would
+        // go over them once for each row of the outer one.
+        const bool aggregate = isAggregate(n->name);
+        if (aggregate && inAggregate_)
+          fail(QStringLiteral("%1中不能再用%2").arg(inAggregate_->toUpper(), name.toUpper()));
+        const QString* outer = inAggregate_;
+        if (aggregate) inAggregate_ = &n->name;
         if (!eat(QStringLiteral(")"))) {
           for (;;) {
             n->args.push_back(comparison());
@@ -171,7 +203,8 @@ class Parser {
             if (!eat(QStringLiteral(","))) fail(QStringLiteral("函数 %1 的参数缺少“,”或“)”").arg(name));
           }
         }
-        return n;
+        inAggregate_ = outer;
+        return checked(std::move(n));
       }
       n->kind = ExprNode::Name;
       n->name = name.toUpper();
@@ -188,6 +221,8 @@ class Parser {
 
   const QString& s_;
   int pos_ = 0;
+  int level_ = 0;
+  const QString* inAggregate_ = nullptr;  // the aggregate being parsed
 };
 
 Money asMoney(const RValue& v, const QString& what) {

@@ -9,7 +9,11 @@
 //          IIF(cond, a, b)  FormatFloat('0.00', x)  FormatDateTime('yyyy-MM-dd', d)
 //          Trim(s)  Upper(s)
 // Names of datasets, columns, variables and functions are matched without
-// regard to case. A text item holds literal text with expressions in square
+// regard to case. An expression nests at most kMaxExpressionDepth levels
+// (parentheses, arguments, signs and operators each count), and an
+// aggregate (SUM) may not hold another: either is a syntax error naming the
+// expression, so that evaluating one text item costs at most its size times
+// the detail rows. A text item holds literal text with expressions in square
 // brackets: "合计：[SUM(从表.SPMONEY)]".
 
 #include <QDate>
@@ -25,6 +29,8 @@
 namespace qm::printing {
 
 using RValue = std::variant<std::monostate, QString, Money, QDate, bool>;
+
+constexpr int kMaxExpressionDepth = 100;
 
 class ExprError : public std::runtime_error {
  public:

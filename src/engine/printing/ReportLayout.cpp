@@ -58,9 +58,11 @@ class Layout {
     lines_.clear();
     linesPage_ = 0;
     doc_.title = t_.title;
+    masterPlaced_ = false;
     newPage();
     place(BandType::ReportTitle, -1, 0);
     place(BandType::MasterData, -1, 0);
+    masterPlaced_ = true;
     if (const CompiledBand* detail = compiled(BandType::DetailData)) {
       placeKeepingRoom(BandType::DetailHeader);
       int rows = d_.detail.rowCount();
@@ -128,6 +130,9 @@ class Layout {
     doc_.pages.push_back(std::move(p));
     y_ = t_.page.marginTop;
     place(BandType::PageHeader, -1, 0);
+    // The master row (a bill's number, partner and date) heads every page
+    // the report runs onto, not only the first.
+    if (masterPlaced_) place(BandType::MasterData, -1, 0);
   }
   void finishPage() {
     if (const CompiledBand* f = compiled(BandType::PageFooter)) {
@@ -270,18 +275,51 @@ class Layout {
       case ItemType::Barcode:
         if (c.expr) {
           const QString data = valueText(c.expr->eval(scope), it.format, d_.formats).trimmed();
+          if (!barcodeTypes().contains(it.barcodeType.trimmed().toLower()))
+            throw ExprError(QStringLiteral("未知的条码类型“%1”").arg(it.barcodeType));
           QString error;
           if (!barcodeElements(it.barcodeType, data, r, page.elements, &error))
-            throw ExprError(error);
+            unprintableBarcode(page, it, r, data, error, scope);
         }
         break;
     }
+  }
+
+  // A value that the item's kind of barcode cannot hold (letters in EAN-13,
+  // Chinese in Code 128) stops no print: the item is marked on the page and
+  // the document says which goods (or which value) it was.
+  void unprintableBarcode(Page& page, const ReportItem& it, const QRectF& r, const QString& data,
+                          const QString& why, const EvalScope& scope) {
+    PageElement e;
+    e.kind = PageElement::Kind::Text;
+    e.rect = r;
+    e.text = QStringLiteral("【条码无法打印】") + data;
+    e.font = it.font;
+    e.align = HAlign::Center;
+    e.wrap = true;
+    page.elements.push_back(std::move(e));
+    QString goods;
+    const ReportDataset& ds = scope.detailRow >= 0 ? d_.detail : d_.master;
+    const int row = scope.detailRow >= 0 ? scope.detailRow : d_.masterRow;
+    for (const char* column : {"SPCODE", "SPNAME"}) {
+      const int col = ds.columnIndex(QString::fromLatin1(column));
+      if (col >= 0 && row >= 0 && row < ds.rowCount())
+        goods += (goods.isEmpty() ? QString() : QStringLiteral(" ")) +
+                 valueText(fromDbValue(ds.rows[size_t(row)][size_t(col)]), {}, d_.formats);
+    }
+    const QString warning =
+        (goods.isEmpty() ? QString() : QStringLiteral("商品“%1”：").arg(goods)) +
+        QStringLiteral("条码“%1”不能打印为%2条码（%3），已在第%4页标出。")
+            .arg(data, it.barcodeType, why)
+            .arg(doc_.pages.size());
+    if (!doc_.warnings.contains(warning)) doc_.warnings << warning;
   }
 
   const ReportTemplate& t_;
   const ReportData& d_;
   std::map<int, CompiledBand> bands_;
   bool usesTotalPages_ = false;
+  bool masterPlaced_ = false;  // the first page has its master band
   int totalPages_ = 0;
   ReportDocument doc_;
   double y_ = 0;

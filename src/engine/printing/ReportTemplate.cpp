@@ -1,5 +1,8 @@
 #include "engine/printing/ReportTemplate.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -295,6 +298,22 @@ ReportTemplate readTemplate(const QByteArray& text) {
     t.ensureBand(b.type) = b;
   }
   return t;
+}
+
+QByteArray readTemplateFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw TemplateError(QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
+  if (f.size() > kTemplateFileMaxBytes)
+    throw TemplateError(QStringLiteral("文件“%1”有%2 MB，不是报表格式文件（报表格式文件不超过%3 MB）。")
+                            .arg(QFileInfo(path).fileName())
+                            .arg(f.size() >> 20)
+                            .arg(kTemplateFileMaxBytes >> 20));
+  // read no more than the limit, whatever the file grows to meanwhile
+  QByteArray content = f.read(kTemplateFileMaxBytes + 1);
+  if (content.size() > kTemplateFileMaxBytes)
+    throw TemplateError(QStringLiteral("文件“%1”太大，不是报表格式文件。").arg(QFileInfo(path).fileName()));
+  return content;
 }
 
 }  // namespace qm::printing

@@ -31,7 +31,8 @@ class TemplateError : public std::runtime_error {
 enum class BandType {
   ReportTitle,    // once, at the top of the first page
   PageHeader,     // at the top of every page
-  MasterData,     // once, the current row of "主表"
+  MasterData,     // the current row of "主表": below the title, then again at the top of
+                  // every further page (a bill's number, partner and date on each page)
   DetailHeader,   // above the detail rows, repeated on every page they run onto
   DetailData,     // once per row of "从表" (padded to SumRow when asked)
   DetailFooter,   // once, after the detail rows (sums)
@@ -123,5 +124,11 @@ QByteArray writeTemplate(const ReportTemplate& t);
 // Throws TemplateError with a message for the operator when the text is not
 // a template of a version this program reads.
 ReportTemplate readTemplate(const QByteArray& text);
+
+// The largest template file taken in: far above a template with pictures.
+constexpr qint64 kTemplateFileMaxBytes = 16ll << 20;
+// The bytes of a template file, its size checked before anything is read.
+// Throws TemplateError (a file that cannot be read or is too large).
+QByteArray readTemplateFile(const QString& path);
 
 }  // namespace qm::printing

@@ -131,6 +131,10 @@ class TestOperatorAdmin : public QObject {
     QTest::newRow("reserved name") << "E02"
                                    << "管理员"
                                    << "pw1" << q << "a" << true << msg::kReservedName;
+    // The administrator's code is a name it logs in and stamps saves by.
+    QTest::newRow("an employee named admin") << "E02"
+                                             << " Admin "
+                                             << "pw1" << q << "a" << true << msg::kReservedName;
   }
   void addingChecks() {
     QFETCH(QString, code);
