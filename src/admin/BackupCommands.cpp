@@ -103,7 +103,8 @@ void MenuRestore(data::Tdm& dm, const QString& appDir) {
       outcome = admin::RestoreAccountSet(appDir, dm.CurDBName(), chosen, keepResponsive);
     });
     if (outcome.ok && !outcome.path.isEmpty())
-      outcome.detail = QStringLiteral("原账套文件已保存为：") + outcome.path;
+      outcome.detail += (outcome.detail.isEmpty() ? QString() : QStringLiteral("\n")) +
+                        QStringLiteral("原账套文件已保存为：") + outcome.path;
     showOutcome(outcome);
   }
   dm.WriteLog(msg::kRestoreLog);
@@ -148,10 +149,14 @@ void ExitBackup(const RunContext& ctx, const std::function<void(qint64, qint64)>
   dm->closeAccountSet();
   const AdminOutcome o = admin::BackupAccountSet(ctx.appDir, ctx.curDbName, target.path,
                                                  admin::ExistingBackup::Refuse, nullptr, step);
+  // The backup's name taken (or not a backup's): the copy step failed;
+  // anything later is a failed compression.
   if (o.ok)
     ShowInfo(msg::kExitBackupDone + o.path);
-  else
+  else if (o.targetRefused)
     ShowWarning(msg::kExitBackupFailed + u'\n' + o.detail);
+  else
+    ShowError(o.text());
 }
 
 }  // namespace qm::ui

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 
 #include "ui/ErrorText.h"
@@ -18,8 +20,10 @@
 #include "app/SelectDB.h"
 #include "engine/common/AppPaths.h"
 #include "engine/common/PrivateDir.h"
+#include "engine/common/Termination.h"
 #include "engine/data/AccountSets.h"
 #include "engine/data/DatabaseFiles.h"
+#include "engine/data/ServiceChannel.h"
 #include "engine/db/Database.h"
 #include "engine/db/Environment.h"
 #include "engine/demo/DemoAccountSet.h"
@@ -96,6 +100,8 @@ std::optional<StartContext> prepareRun(const QString& appDirOption) {
   // A file that cannot be written or read leaves the defaults: the program
   // still starts (local mode).
   ctx.settings = loadSettings(ctx.appDir, &error);
+  // The account-set service's certificate, when the server's is pinned.
+  data::setServiceCertificatePin(data::readServiceCertificatePin(ctx.appDir));
 
   const AppPaths paths(ctx.appDir);
   // The local catalogue, template and demo serve the local mode only: a
@@ -207,7 +213,38 @@ int checkInstall(const QString& appDirOption) {
   return chooser && !help.isEmpty() ? 0 : 1;
 }
 
+namespace {
+
+// SIGTERM and SIGINT end the run as closing it does, without the exit
+// dialog: every event loop (the main window's and any modal one) is left,
+// again and again until the program is out of them, and the account set
+// closes as the run unwinds.
+void endOnTerminationSignals(QApplication& app) {
+  watchTerminationSignals();
+  auto* notifier = new QSocketNotifier(terminationFd(), QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier, &app] {
+    notifier->setEnabled(false);
+    auto* again = new QTimer(&app);
+    QObject::connect(again, &QTimer::timeout, &app,
+                     [] { QCoreApplication::exit(terminationExitStatus()); });
+    again->start(100);
+    QCoreApplication::exit(terminationExitStatus());
+  });
+}
+
+int runUntilEnded(QApplication& app, const QStringList& arguments);
+
+}  // namespace
+
 int runProgram(QApplication& app, const QStringList& arguments) {
+  endOnTerminationSignals(app);
+  const int status = runUntilEnded(app, arguments);
+  return terminationRequested() ? terminationExitStatus() : status;
+}
+
+namespace {
+
+int runUntilEnded(QApplication& app, const QStringList& arguments) {
   // Fonts and Qt's Chinese texts first, so that even the refusal of a second
   // copy reads well.
   setupApplication(app);
@@ -246,12 +283,14 @@ int runProgram(QApplication& app, const QStringList& arguments) {
   if (!choice) return 0;
   bool restart = false;
   const int status = runAfterChoice(app, *ctx, *choice, services, &restart);
-  if (restart) {
+  if (restart && !terminationRequested()) {
     // The fresh copy takes the single-instance lock itself: give it up first.
     instance.unlock();
     TfrmMain::startFreshCopy();
   }
   return status;
 }
+
+}  // namespace
 
 }  // namespace qm::ui

@@ -4,6 +4,7 @@
 // on these bills.
 
 #include <QtTest>
+#include <thread>
 
 #include "engine/bills/BillService.h"
 #include "engine/db/Database.h"
@@ -436,6 +437,62 @@ class TestMoneyBills : public QObject {
     // Once the receipt is gone the sales bill can be reversed.
     DeleteMoneyBill(f.c(), MoneyBillKind::SK, sk.header.billCode);
     QVERIFY(bills::UnauditBill(f.c(), bills::BillKind::XS, "XS.1", kCtx).ok());
+  }
+
+  // A draft receipt naming a sales bill and the bill's reverse audit at the
+  // same moment, from two attachments: one of them is refused, whichever
+  // comes first; never a receipt line naming a bill that is no longer
+  // audited.
+  void aReceiptAndAReverseAuditOfItsBillNeverBothSucceed_data() {
+    QTest::addColumn<bool>("receiptFirst");
+    QTest::newRow("receipt first") << true;
+    QTest::newRow("reverse audit first") << false;
+  }
+  void aReceiptAndAReverseAuditOfItsBillNeverBothSucceed() {
+    QFETCH(bool, receiptFirst);
+    Fixture f;
+    test::addBusinessBill(f.c(), "XS.1", "XS", "C1", "100");
+    auto other = test::attach(f.set.path());
+    MoneyBill sk = test::moneyBill(f.c(), MoneyBillKind::SK, "C1", "B1", {{"XS.1", "10"}});
+    bool receiptSaved = false, reversed = false;
+    QString refusal;
+    {
+      // The first one's transaction stays open while the second one runs.
+      db::Transaction first(receiptFirst ? f.c() : *other);
+      if (receiptFirst) {
+        SaveNewMoneyBill(first, sk, kCtx);
+        receiptSaved = true;
+      } else {
+        QVERIFY(bills::UnauditBill(first, bills::BillKind::XS, "XS.1", kCtx).ok());
+        reversed = true;
+      }
+      std::thread second([&] {
+        try {
+          if (receiptFirst) {
+            const bills::AuditResult r = bills::UnauditBill(*other, bills::BillKind::XS, "XS.1", kCtx);
+            reversed = r.ok();
+            refusal = r.message;
+          } else {
+            CheckAndSaveMoneyBill(f.c(), sk, kCtx, false);
+            receiptSaved = true;
+          }
+        } catch (const std::exception& e) {
+          refusal = QString::fromUtf8(e.what());
+        }
+      });
+      QTest::qWait(500);
+      first.commit();
+      second.join();
+    }
+    qInfo().noquote() << "refused:" << refusal;
+    QVERIFY(receiptSaved != reversed);
+    const bool audited = db::inTransaction(f.c(), [&](db::Transaction& tx) {
+      return std::get<bool>(tx.scalar("SELECT ISSH FROM BUSBILL WHERE BILLCODE = 'XS.1'"));
+    });
+    const std::int64_t lines =
+        test::countRows(f.c(), "SELECT COUNT(*) FROM SKFKBILL_2 WHERE BUSBILLCODE = 'XS.1'");
+    QVERIFY(audited || lines == 0);
+    QCOMPARE(audited, receiptSaved);
   }
 };
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
+#include <csignal>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +62,37 @@ class TestStartup : public QObject {
   void initTestCase() {
     setupApplication(*qApp);
     test::prepareProcess();
+  }
+
+  // SIGTERM (systemctl stop, timeout, a session's end) ends the program
+  // after Firebird has attached: at once, with status 143, not ignored.
+  void aTerminationSignalEndsTheProgram() {
+    QTemporaryDir appDir, runtime;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(qEnvironmentVariable("QUILLMAR_BINARY_DIR") + "/src/quillmar",
+                {"--appdir", appDir.path()});
+    QVERIFY(child.waitForStarted());
+    // The chooser lists the account sets of the catalogue: Firebird has
+    // attached by the time the first account set exists.
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(appDir.filePath("data/演示账套.FDB")) && !deadline.hasExpired() &&
+           child.state() == QProcess::Running)
+      QTest::qWait(100);
+    QTest::qWait(2000);
+    QCOMPARE(child.state(), QProcess::Running);
+    ::kill(pid_t(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(15000);
+    if (!ended) {
+      child.kill();
+      child.waitForFinished();
+    }
+    QVERIFY2(ended, "the program went on after SIGTERM");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 143);
   }
 
   void init() {

@@ -6,12 +6,17 @@
 #include "CliCommands.h"
 #include "engine/admin/Backup.h"
 #include "engine/common/AppPaths.h"
+#include "engine/common/Termination.h"
 #include "engine/data/OperationLog.h"
 #include "engine/db/Database.h"
 
 namespace qm::cli {
 
 namespace {
+
+// Long file work stops when the tool is asked to end (its temporary files
+// go with it).
+bool untilAskedToEnd(qint64, qint64) { return !terminationRequested(); }
 
 QString checkedName(const QString& name) {
   QString why;
@@ -38,7 +43,7 @@ int cmdBackup(Context& ctx, const QStringList& args) {
                    e.text()};
   }
   const admin::AdminOutcome outcome = admin::BackupAccountSet(
-      ctx.appDir, name, target, admin::ExistingBackup::Replace, conn.get());
+      ctx.appDir, name, target, admin::ExistingBackup::Replace, conn.get(), untilAskedToEnd);
   if (!outcome.ok) throw CliError{outcome.text()};
   ctx.out << outcome.message << ' ' << outcome.path << '\n';
   if (!outcome.detail.isEmpty()) ctx.err << outcome.detail << '\n';
@@ -50,11 +55,11 @@ int cmdRestore(Context& ctx, const QStringList& args) {
   const QString dbFile = AppPaths(ctx.appDir).accountSetPath(name);
   if (!QFileInfo(dbFile).isFile())
     throw CliError{QStringLiteral("账套文件不存在：%1").arg(dbFile)};
-  QString why;
-  if (admin::IsDatabaseInUse(dbFile, &why))
-    throw CliError{admin::msg::kRestoreReplaceFailed + u'\n' + why};
+  // The restore keeps every other program out itself, and refuses while
+  // one has the account set open.
   const admin::AdminOutcome outcome =
-      admin::RestoreAccountSet(ctx.appDir, name, QFileInfo(args[1]).absoluteFilePath());
+      admin::RestoreAccountSet(ctx.appDir, name, QFileInfo(args[1]).absoluteFilePath(),
+                               untilAskedToEnd);
   if (!outcome.ok) throw CliError{outcome.text()};
   try {
     auto conn = openAccountSetConnection(ctx, name);
@@ -63,6 +68,7 @@ int cmdRestore(Context& ctx, const QStringList& args) {
     // the log never stops an operation
   }
   ctx.out << outcome.message << '\n';
+  if (!outcome.detail.isEmpty()) ctx.out << outcome.detail << '\n';
   if (!outcome.path.isEmpty())
     ctx.out << QStringLiteral("原账套文件已保存为 / the replaced file is kept as: ") << outcome.path
             << '\n';

@@ -5,11 +5,20 @@
 #include <QGuiApplication>
 #include <QStringList>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "CliCommands.h"
+#include "engine/common/Termination.h"
+#include "engine/db/Cancel.h"
 
 namespace {
 
@@ -35,6 +44,24 @@ void quietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& 
   if (previousHandler) previousHandler(type, ctx, msg);
 }
 
+// Waits for SIGTERM or SIGINT, then stops the statements the command runs
+// (again and again, as a new one may just have started) until the command
+// has unwound; a command that does not end within the grace time is ended.
+void watchForTermination() {
+  std::thread([] {
+    pollfd fd{qm::terminationFd(), POLLIN, 0};
+    while (::poll(&fd, 1, -1) <= 0 || !qm::terminationRequested()) {
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      qm::db::cancelRunningStatements();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::fputs("quillmar-cli: 程序没有及时结束，已强制退出。\n", stderr);
+    _exit(qm::terminationExitStatus());
+  }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +77,18 @@ int main(int argc, char** argv) {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  // SIGTERM and SIGINT stop the command: its unit of work rolls back, its
+  // temporary files go, and the exit status is 128 + the signal.
+  qm::watchTerminationSignals();
+  qm::db::stopWorkOnTermination(true);
+  watchForTermination();
   QStringList args = app->arguments();
   args.removeFirst();
-  return qm::cli::run(args);
+  const int status = qm::cli::run(args);
+  if (qm::terminationRequested()) {
+    std::fprintf(stderr, "quillmar-cli: %s\n",
+                 qm::terminationSignal() == SIGINT ? "已中断（SIGINT）。" : "已终止（SIGTERM）。");
+    return qm::terminationExitStatus();
+  }
+  return status;
 }

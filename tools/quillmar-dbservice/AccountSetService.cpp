@@ -1,13 +1,20 @@
 #include "AccountSetService.h"
 
 #include <functional>
+#include <memory>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QStringDecoder>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -24,13 +31,52 @@ namespace {
 const QString kUnknown = QStringLiteral("未知的命令。");
 const QString kTooLong = QStringLiteral("命令行太长。");
 const char* const kAnsweredProperty = "qm_answered";
+// The backup files being written now (service thread only).
+QSet<QString>& targetsInUse() {
+  static QSet<QString> names;
+  return names;
+}
+
+// What the service reads of a client ahead of answering it.
+constexpr qint64 kReadAhead = 16 * 1024;
 
 }  // namespace
 
 AccountSetService::AccountSetService(ServiceOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), server_(new QTcpServer(this)) {
-  connect(server_, &QTcpServer::newConnection, this, &AccountSetService::accept);
+    : QObject(parent), options_(std::move(options)) {}
+
+namespace {
+
+bool readTlsConfiguration(const ServiceOptions& o, QSslConfiguration* config, QString* error) {
+  const QList<QSslCertificate> chain = QSslCertificate::fromPath(o.tlsCertificate);
+  if (chain.isEmpty()) {
+    *error = QStringLiteral("不能读取证书：%1").arg(o.tlsCertificate);
+    return false;
+  }
+  QFile keyFile(o.tlsKey);
+  if (!keyFile.open(QIODevice::ReadOnly)) {
+    *error = QStringLiteral("不能读取私钥：%1（%2）").arg(o.tlsKey, keyFile.errorString());
+    return false;
+  }
+  const QByteArray pem = keyFile.readAll();
+  QSslKey key;
+  for (QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+    key = QSslKey(pem, algorithm);
+    if (!key.isNull()) break;
+  }
+  if (key.isNull()) {
+    *error = QStringLiteral("私钥不是 PEM 格式的 RSA 或 EC 私钥：%1").arg(o.tlsKey);
+    return false;
+  }
+  *config = QSslConfiguration::defaultConfiguration();
+  config->setLocalCertificateChain(chain);
+  config->setPrivateKey(key);
+  config->setProtocol(QSsl::TlsV1_2OrLater);
+  config->setPeerVerifyMode(QSslSocket::VerifyNone);  // clients prove who they are themselves
+  return true;
 }
+
+}  // namespace
 
 AccountSetService::~AccountSetService() {
   // The connections go while the list they are kept in still exists.
@@ -45,6 +91,31 @@ bool AccountSetService::listen(QString* error) {
   }
   dirReply_ = dir.canonicalFilePath();
   if (!dirReply_.endsWith(u'/')) dirReply_ += u'/';
+  const bool tls = !options_.tlsCertificate.isEmpty() || !options_.tlsKey.isEmpty();
+  if (!tls && !options_.bind.isLoopback()) {
+    if (error)
+      *error = QStringLiteral(
+                   "账套服务只在本机地址上不加密：在 %1 上提供服务须用 --tls-cert 和 --tls-key "
+                   "给出证书和私钥。")
+                   .arg(options_.bind.toString());
+    return false;
+  }
+  if (tls) {
+    if (!QSslSocket::supportsSsl()) {
+      if (error) *error = QStringLiteral("本机没有可用的 TLS 库。");
+      return false;
+    }
+    QSslConfiguration config;
+    if (!readTlsConfiguration(options_, &config, error)) return false;
+    auto* sslServer = new QSslServer(this);
+    sslServer->setSslConfiguration(config);
+    sslServer->setHandshakeTimeout(options_.commandTimeoutMs);
+    server_ = sslServer;
+  } else {
+    server_ = new QTcpServer(this);
+  }
+  // A TLS connection is handed over once its handshake is done.
+  connect(server_, &QTcpServer::pendingConnectionAvailable, this, &AccountSetService::accept);
   if (!server_->listen(options_.bind, options_.port)) {
     if (error)
       *error = QStringLiteral("不能在 %1:%2 上监听：%3")
@@ -56,7 +127,17 @@ bool AccountSetService::listen(QString* error) {
   return true;
 }
 
-quint16 AccountSetService::port() const { return server_->serverPort(); }
+quint16 AccountSetService::port() const { return server_ ? server_->serverPort() : 0; }
+
+void AccountSetService::close() {
+  if (server_) server_->close();
+  const std::list<Client> open = clients_;
+  for (const Client& c : open) {
+    c.socket->abort();
+    delete c.socket;  // its session drops a transfer's file now
+  }
+  clients_.clear();
+}
 
 QString AccountSetService::answer(const QString& commandLine) const {
   const QString command = commandLine.trimmed();
@@ -98,7 +179,16 @@ class ClientSession : public QObject {
     idle_.setSingleShot(true);
     connect(&idle_, &QTimer::timeout, socket_, [this] { socket_->abort(); });
     idle_.start(options_.commandTimeoutMs);
+    // What a client sends is taken in only as fast as it is answered: the
+    // socket reads no more than this ahead (the rest waits in the network,
+    // which slows the client down), and a transfer request is read only
+    // when the block of the one before has been written out. A client that
+    // sends requests and never reads the answers holds one block of memory.
+    socket_->setReadBufferSize(kReadAhead);
     connect(socket_, &QTcpSocket::readyRead, this, &ClientSession::readLines);
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+      if (socket_->bytesToWrite() == 0) readLines();
+    });
     connect(socket_, &QTcpSocket::disconnected, this, &ClientSession::dropTransfer);
   }
   ~ClientSession() override { dropTransfer(); }
@@ -106,9 +196,13 @@ class ClientSession : public QObject {
  private:
   enum class State { Command, Proof, Working, Transfer, Done };
 
+  bool answerPending() const { return socket_->bytesToWrite() > 0; }
+
   void readLines() {
-    buffer_ += socket_->readAll();
-    while (state_ != State::Done && state_ != State::Working) {
+    if (state_ == State::Transfer && answerPending()) return;
+    if (buffer_.size() < kReadAhead) buffer_ += socket_->read(kReadAhead - buffer_.size());
+    while (state_ != State::Done && state_ != State::Working &&
+           !(state_ == State::Transfer && answerPending())) {
       const qsizetype end = buffer_.indexOf('\n');
       if (end < 0) {
         if (buffer_.size() > options_.maxLineBytes) finish(kTooLong);
@@ -167,8 +261,11 @@ class ClientSession : public QObject {
     const QString name = commandLine_.trimmed().mid(3).trimmed();
     QString why;
     if (!IsValidAccountSetName(name, &why)) return finish(why);
-    if (!QFileInfo(options_.dataDir + name + QStringLiteral(".FDB")).isFile())
-      return finish(QStringLiteral("账套不存在：%1").arg(name));
+    // Whether an account set exists is told only to a client whose proof
+    // holds: a user's proof is checked against the catalogue on the
+    // backup's thread, which then looks for the account set.
+    if (request.user.isEmpty() && !QFileInfo(options_.dataDir + name + QStringLiteral(".FDB")).isFile())
+      return finish(accountSetMissing(name));
     const QString folder = backupFolder();
     if (!QDir().mkpath(folder))
       return finish(admin::msg::kBackupFailed + QStringLiteral(" 无法建立目录：") + folder);
@@ -179,8 +276,11 @@ class ClientSession : public QObject {
                  : uniqueName(folder + name + u'-' + stamp, QStringLiteral(".fbz"));
     state_ = State::Working;
     idle_.stop();
+    // The name stays taken until the backup has ended, whoever is left to
+    // hear of it.
+    std::shared_ptr<void> release(nullptr, [target](void*) { targetsInUse().remove(target); });
     startServerBackup(options_, name, target, download, request, this,
-                      [this, download, target](const admin::AdminOutcome& outcome) {
+                      [this, download, target, release](const admin::AdminOutcome& outcome) {
                         if (!outcome.ok) return finish(oneLine(outcome.text()));
                         if (!download)
                           return finish(admin::msg::kExitBackupDone + outcome.path);
@@ -239,10 +339,13 @@ class ClientSession : public QObject {
     return dir;
   }
 
+  // A name no file has and no running backup was given (two backups of
+  // one account set in the same second get two names).
   static QString uniqueName(const QString& stem, const QString& suffix) {
     QString path = stem + suffix;
-    for (int i = 2; QFileInfo::exists(path); ++i)
+    for (int i = 2; QFileInfo::exists(path) || targetsInUse().contains(path); ++i)
       path = stem + QStringLiteral("-%1").arg(i) + suffix;
+    targetsInUse().insert(path);
     return path;
   }
 

@@ -56,6 +56,11 @@ struct ServiceOptions {
   // through the server and is the key of SYSDBA's proofs. Empty: "bak" and
   // "DBK" are refused.
   QString fbPassword;
+  // The service's TLS certificate and private key (PEM files). With them
+  // every connection is TLS; without them the service listens only on a
+  // loopback address (a company's data never crosses a network in the
+  // clear).
+  QString tlsCertificate, tlsKey;
 };
 
 class AccountSetService : public QObject {
@@ -65,9 +70,13 @@ class AccountSetService : public QObject {
   ~AccountSetService() override;
 
   // Starts listening. False, with the reason in `error`, when the data
-  // folder does not exist or the address cannot be bound.
+  // folder does not exist, the address cannot be bound, the certificate or
+  // key cannot be read, or the address is not a loopback one and no
+  // certificate was given.
   bool listen(QString* error);
   quint16 port() const;
+  // Stops listening and ends every connection (a transfer's file goes).
+  void close();
   // The data folder as "dir" answers it.
   const QString& dataDirReply() const { return dirReply_; }
 

@@ -242,6 +242,49 @@ void addOfficeUser(AdminContext& ctx, const QString& rawUser) {
   }
 }
 
+void resetUserPassword(AdminContext& ctx, const QString& rawUser, const QString& host) {
+  QString problem;
+  const QString user = checkedUserName(rawUser, &problem);
+  if (user.isEmpty()) throw AdminError{problem};
+  requireServer(ctx, QStringLiteral("tenant-password"));
+  std::unique_ptr<db::Connection> catalogue = openCatalogue(ctx);
+  try {
+    ensureUserObjects(*catalogue);
+    bool exists = false;
+    const std::optional<std::int64_t> tenant = db::inTransaction(
+        *catalogue, [&](db::Transaction& tx) { return tenantOfUser(tx, user, &exists); });
+    if (!exists)
+      throw AdminError{QStringLiteral("数据库用户 %1 不是用 add-tenant 或 add-office-user 建立的。")
+                           .arg(user)};
+    const QString server = host.trimmed();
+    if (tenant && (server.isEmpty() || server.contains(QRegularExpression(QStringLiteral("\\s")))))
+      throw AdminError{
+          QStringLiteral("请用 --host 给出客户端连接这台服务器所用的名称或地址（不含空白）。")};
+    const QString password = newUserPassword();
+    // The server's user first: a key row changed for a password the server
+    // does not know would lock the user out of the service only.
+    setServerUserPassword(*catalogue, user, password);
+    db::inTransaction(*catalogue,
+                      [&](db::Transaction& tx) { setUserRowPassword(tx, user, password); });
+    if (tenant) {
+      const QString key = EncodeBase64Text(
+          QStringList{user, QStringLiteral("%1").arg(*tenant, 4, 10, QLatin1Char('0')),
+                      QStringLiteral("quillmar"), server, password, user}
+              .join(u' '));
+      ctx.out << QStringLiteral("已更换租户 %1 的密码，原来的租户密匙不再有效。\n").arg(user)
+              << QStringLiteral("新的租户密匙（只显示这一次；客户端的 SysSet.ini [Servercfg] UKEY）：\n")
+              << key << '\n';
+    } else {
+      ctx.out << QStringLiteral("已更换数据库用户 %1 的密码。\n").arg(user)
+              << QStringLiteral("客户端的 SysSet.ini [Servercfg]（只显示这一次）：\n")
+              << QStringLiteral("LoginNetName=") << user << '\n'
+              << QStringLiteral("PWD=") << EncodeBase64Text(password) << '\n';
+    }
+  } catch (const db::DbError& e) {
+    throw AdminError{QStringLiteral("更换密码失败。") + e.text()};
+  }
+}
+
 void createSet(AdminContext& ctx, const QString& rawName, const QString& note,
                const QString& tenant, const QString& host) {
   const QString name = rawName.trimmed();

@@ -60,6 +60,12 @@ std::int64_t addTenant(AdminContext& ctx, const QString& user, const QString& ho
 // clients' SysSet.ini once.
 void addOfficeUser(AdminContext& ctx, const QString& user);
 
+// A new password for a database user made by add-tenant or add-office-user
+// (a key that leaked, a tenant that left): the server's user and the
+// service key change together; the new tenant key (`host` as add-tenant
+// takes it) or the office user's PWD is printed once.
+void resetUserPassword(AdminContext& ctx, const QString& user, const QString& host);
+
 // Prints the catalogue, one account set a line: name, date, note (and the
 // tenant key in a hosted catalogue), tab-separated.
 void listSets(AdminContext& ctx);

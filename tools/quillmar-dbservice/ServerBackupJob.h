@@ -15,6 +15,10 @@ namespace qm::dbservice {
 
 struct ServiceOptions;
 
+// The answer for an account set that does not exist, given only after the
+// client's proof held.
+QString accountSetMissing(const QString& name);
+
 // A request proved by a database user (not SYSDBA): checked against the
 // catalogue before anything is read (ServerUsers.h checkUserRequest).
 struct UserRequest {
@@ -26,6 +30,11 @@ struct UserRequest {
 // the outcome on the thread of `receiver` — unless the receiver is gone by
 // then; a `temporary` target is then removed. A user's request that is
 // refused ends with the refusal as the outcome's message.
+// Backups stop when the service is asked to end (common/Termination.h):
+// waits until every running one has ended its backup state and removed its
+// file, at most `ms`.
+void waitForServerBackups(int ms = 30000);
+
 void startServerBackup(const ServiceOptions& options, const QString& name, const QString& target,
                        bool temporary, const UserRequest& request, QObject* receiver,
                        std::function<void(const admin::AdminOutcome&)> done);

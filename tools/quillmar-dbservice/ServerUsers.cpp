@@ -84,10 +84,25 @@ void ensureUserObjects(db::Connection& catalogue) {
             .arg(data::kOwnAccountSetsView, data::kDatabaseUsersTable));
 }
 
-void createServerUser(db::Connection& throughServer, const QString& user, const QString& password) {
+namespace {
+// A password is written into the statement (CREATE/ALTER USER take no
+// parameters): only a generated one of letters and digits ever is.
+void requireGeneratedPassword(const QString& password) {
   static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9]{16,64}$"));
   if (!safe.match(password).hasMatch()) throw std::invalid_argument("unsafe generated password");
+}
+}  // namespace
+
+void createServerUser(db::Connection& throughServer, const QString& user, const QString& password) {
+  requireGeneratedPassword(password);
   throughServer.executeImmediate(QStringLiteral("CREATE USER %1 PASSWORD '%2' USING PLUGIN Srp")
+                                     .arg(quotedUser(user), password));
+}
+
+void setServerUserPassword(db::Connection& throughServer, const QString& user,
+                           const QString& password) {
+  requireGeneratedPassword(password);
+  throughServer.executeImmediate(QStringLiteral("ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp")
                                      .arg(quotedUser(user), password));
 }
 
@@ -104,6 +119,12 @@ void addUserRow(db::Transaction& tx, const QString& user, const QString& passwor
   tx.exec(QStringLiteral("INSERT INTO %1 (USERNAME, SERVICEKEY, TENANTID) VALUES (?, ?, ?)")
               .arg(data::kDatabaseUsersTable),
           {user, ServiceUserKey(user, password), tenantId ? db::Value(*tenantId) : db::Value()});
+}
+
+void setUserRowPassword(db::Transaction& tx, const QString& user, const QString& password) {
+  tx.exec(QStringLiteral("UPDATE %1 SET SERVICEKEY = ? WHERE USERNAME = ?")
+              .arg(data::kDatabaseUsersTable),
+          {ServiceUserKey(user, password), user});
 }
 
 std::optional<std::int64_t> tenantOfUser(db::Transaction& tx, const QString& user, bool* exists) {

@@ -39,11 +39,17 @@ void ensureUserObjects(db::Connection& catalogue);
 // server's security database) and DROP USER to undo it.
 void createServerUser(db::Connection& throughServer, const QString& user, const QString& password);
 void dropServerUser(db::Connection& throughServer, const QString& user) noexcept;
+// ALTER USER … PASSWORD through a connection to the server.
+void setServerUserPassword(db::Connection& throughServer, const QString& user,
+                           const QString& password);
 
 // The catalogue row of a new user: its service key and tenant (nullopt: an
 // office user).
 void addUserRow(db::Transaction& catalogueTx, const QString& user, const QString& password,
                 std::optional<std::int64_t> tenantId);
+// The service key of the user's row for a new password.
+void setUserRowPassword(db::Transaction& catalogueTx, const QString& user,
+                        const QString& password);
 // The user of a tenant (ZLCUSTOM.iID) and its tenant id by name, when the
 // catalogue knows them.
 std::optional<std::int64_t> tenantOfUser(db::Transaction& catalogueTx, const QString& user,

@@ -11,6 +11,7 @@
 //   quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -18,6 +19,8 @@
 #include <cstdio>
 
 #include "AccountSetService.h"
+#include "ServerBackupJob.h"
+#include "engine/common/Termination.h"
 #include "ServerAdmin.h"
 #include "engine/db/Database.h"
 
@@ -30,12 +33,13 @@ constexpr int kUsage = 2;
 const char* const kUsageText =
     "用法 / usage:\n"
     "  quillmar-dbservice --data DIR [--port 9290] [--bind 127.0.0.1] [--timeout SECONDS]\n"
-    "      [--fb HOST/PORT] [--backup DIR]\n"
+    "      [--fb HOST/PORT] [--backup DIR] [--tls-cert CERT.pem --tls-key KEY.pem]\n"
     "      serves the account-set service (\"dir\", \"bak\", \"DBK\") for the data folder DIR;\n"
     "      \"bak\" and \"DBK\" answer only clients that prove who they are: a database user\n"
     "      of add-tenant / add-office-user (its own account sets only) or SYSDBA ($ISC_PASSWORD);\n"
     "      account sets are read through the Firebird server --fb HOST/PORT (default: the\n"
-    "      embedded engine); backups go to --backup DIR (default DIR/Backup)\n"
+    "      embedded engine); backups go to --backup DIR (default DIR/Backup); with --tls-cert\n"
+    "      and --tls-key every connection is TLS, without them only a loopback --bind is served\n"
     "  quillmar-dbservice --data DIR [--fb HOST/PORT] init-catalogue [--hosted]\n"
     "      creates the catalogue Mutildb.FDB in DIR (--hosted: with the tenant table of the\n"
     "      cloud mode)\n"
@@ -49,6 +53,9 @@ const char* const kUsageText =
     "  quillmar-dbservice --data DIR --fb HOST/PORT add-office-user USER\n"
     "      a database user for the office's clients (network mode): every account set of DIR,\n"
     "      no server administration; prints LoginNetName and PWD\n"
+    "  quillmar-dbservice --data DIR --fb HOST/PORT tenant-password USER [--host HOST]\n"
+    "      a new password for a database user of add-tenant (--host as there) or\n"
+    "      add-office-user; prints the new tenant key (or LoginNetName and PWD) once\n"
     "  quillmar-dbservice --data DIR [--fb HOST/PORT] list-sets\n"
     "      lists the catalogue\n"
     "\n"
@@ -83,6 +90,10 @@ int serve(const QString& dataDir, const QString& fbServer, const QStringList& op
       ok = o.bind.setAddress(takeValue(options, i));
     } else if (a == QLatin1String("--backup")) {
       o.backupDir = QFileInfo(takeValue(options, i)).absoluteFilePath() + u'/';
+    } else if (a == QLatin1String("--tls-cert")) {
+      o.tlsCertificate = takeValue(options, i);
+    } else if (a == QLatin1String("--tls-key")) {
+      o.tlsKey = takeValue(options, i);
     } else if (a == QLatin1String("--timeout")) {
       const int seconds = takeValue(options, i).toInt(&ok);
       ok = ok && seconds > 0 && seconds <= 3600;
@@ -108,7 +119,20 @@ int serve(const QString& dataDir, const QString& fbServer, const QStringList& op
              .arg(service.port())
              .arg(service.dataDirReply());
   out.flush();
-  return QCoreApplication::exec();
+  // SIGTERM (systemctl stop) and SIGINT: no new clients, transfers end,
+  // running backups stop, end their backup state and remove their files.
+  qm::watchTerminationSignals();
+  QSocketNotifier stop(qm::terminationFd(), QSocketNotifier::Read);
+  QObject::connect(&stop, &QSocketNotifier::activated, &service, [&] {
+    stop.setEnabled(false);
+    service.close();
+    QCoreApplication::quit();
+  });
+  const int status = QCoreApplication::exec();
+  if (!qm::terminationRequested()) return status;
+  qm::dbservice::waitForServerBackups();
+  err << QStringLiteral("账套服务已停止（信号 %1）。\n").arg(qm::terminationSignal());
+  return qm::terminationExitStatus();
 }
 
 int administer(const QString& dataDir, const QString& fbServer, const QString& command,
@@ -160,6 +184,18 @@ int administer(const QString& dataDir, const QString& fbServer, const QString& c
     if (!host.isEmpty() && tenant.isEmpty())
       throw Usage{QStringLiteral("--host 只和 --tenant 一起使用")};
     qm::dbservice::createSet(ctx, name, note, tenant, host);
+  } else if (command == QLatin1String("tenant-password")) {
+    QString name, host;
+    for (int i = 0; i < args.size(); ++i) {
+      if (args[i] == QLatin1String("--host"))
+        host = takeValue(args, i);
+      else if (name.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+        name = args[i];
+      else
+        throw Usage{QStringLiteral("多余的参数：%1").arg(args[i])};
+    }
+    if (name.isEmpty()) throw Usage{QStringLiteral("缺少数据库用户名")};
+    qm::dbservice::resetUserPassword(ctx, name, host);
   } else if (command == QLatin1String("list-sets")) {
     if (!args.isEmpty()) throw Usage{QStringLiteral("多余的参数：%1").arg(args.first())};
     qm::dbservice::listSets(ctx);
@@ -190,7 +226,8 @@ int main(int argc, char** argv) {
       } else if (a == QLatin1String("--fb")) {
         fbServer = takeValue(args, i);
       } else if (a == QLatin1String("--port") || a == QLatin1String("--bind") ||
-                 a == QLatin1String("--timeout") || a == QLatin1String("--backup")) {
+                 a == QLatin1String("--timeout") || a == QLatin1String("--backup") ||
+                 a == QLatin1String("--tls-cert") || a == QLatin1String("--tls-key")) {
         serveOptions << a << takeValue(args, i);
       } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
         out << kUsageText;

@@ -1,8 +1,15 @@
 #include "engine/admin/Backup.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +18,11 @@
 #include <QtEndian>
 
 #include "engine/common/AppPaths.h"
+#include "engine/common/SafeFile.h"
+#include "engine/data/BackupState.h"
+#include "engine/data/Introspection.h"
 #include "engine/db/Database.h"
+#include "engine/db/ForeignFiles.h"
 
 namespace qm::admin {
 
@@ -44,10 +55,16 @@ AdminOutcome compress(const QString& dbFile, const QString& fbzPath, ExistingBac
                       const CompressionProgress& progress, const BlockFilter& filter) {
   if (!QFileInfo(dbFile).isFile()) return failure(msg::kSourceMissing, dbFile);
   QString why;
-  if (existing == ExistingBackup::Refuse && QFileInfo::exists(fbzPath))
-    return failure(msg::kBackupFailed, QStringLiteral("文件已经存在：%1").arg(fbzPath));
+  // Never through a link, and never over a file that is not a backup.
+  const ExistingFile replace =
+      existing == ExistingBackup::Refuse ? ExistingFile::Refuse : ExistingFile::ReplaceBackup;
+  if (const QString problem = DestinationProblem(fbzPath, replace); !problem.isEmpty()) {
+    AdminOutcome refused = failure(msg::kBackupFailed, problem);
+    refused.targetRefused = true;
+    return refused;
+  }
   if (!ensureParent(fbzPath, &why)) return failure(msg::kBackupFailed, why);
-  if (!CompressFile(dbFile, fbzPath, &why, progress, filter))
+  if (!CompressFile(dbFile, fbzPath, &why, progress, filter, replace))
     return failure(msg::kBackupFailed, why);
   return success(msg::kBackupDone, fbzPath);
 }
@@ -75,17 +92,10 @@ struct TemporaryFiles {
   }
 };
 
+// The copy has the account sets' mode whatever the source's permissions
+// (the embedded engine opens it for writing).
 bool copyFile(const QString& from, const QString& to, QString* why) {
-  QFile in(from);
-  if (!in.copy(to)) {
-    *why = QStringLiteral("复制文件失败（%1 → %2）：%3").arg(from, to, in.errorString());
-    return false;
-  }
-  // The copy must be writable by its owner (the embedded engine opens it
-  // for writing), whatever the source's permissions.
-  QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           QFileDevice::ReadGroup | QFileDevice::WriteGroup);
-  return true;
+  return CopyDataFile(from, to, why);
 }
 
 }  // namespace
@@ -106,13 +116,38 @@ AdminOutcome BackupClosedFile(const QString& dbFile, const QString& fbzPath,
   return compress(dbFile, fbzPath, existing, progress, {});
 }
 
+namespace {
+
+// One backup lock per database file in this process: backups of the same
+// account set (two downloads at once) wait for each other instead of
+// meeting in the engine's backup state.
+std::shared_ptr<std::mutex> backupLockOf(const QString& dbFile) {
+  static std::mutex guard;
+  static std::map<QString, std::weak_ptr<std::mutex>> locks;
+  const std::lock_guard<std::mutex> hold(guard);
+  const QString key = QFileInfo(dbFile).absoluteFilePath();
+  std::shared_ptr<std::mutex> lock = locks[key].lock();
+  if (!lock) {
+    lock = std::make_shared<std::mutex>();
+    locks[key] = lock;
+  }
+  return lock;
+}
+
+}  // namespace
+
 AdminOutcome BackupUnderLock(db::Connection& conn, const QString& dbFile, const QString& fbzPath,
                              ExistingBackup existing, const CompressionProgress& progress) {
   if (!QFileInfo(dbFile).isFile()) return failure(msg::kSourceMissing, dbFile);
+  const std::shared_ptr<std::mutex> lock = backupLockOf(dbFile);
+  const std::lock_guard<std::mutex> serialised(*lock);
   try {
+    // No backup of this process holds the file now: a backup state found
+    // here was left by one that ended without its END BACKUP (a crash).
+    data::endLeftoverBackupState(conn);
     conn.executeImmediate(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
   } catch (const db::DbError& e) {
-    return failure(msg::kBackupFailed, e.text());
+    return failure(msg::kBackupFailed, data::backupStateProblem(e));
   }
   AdminOutcome outcome = compress(dbFile, fbzPath, existing, progress, detail::ClearBackupState);
   try {
@@ -154,27 +189,15 @@ ExitBackupTarget ExitBackupPath(const QString& appDir, const QString& autoDir,
 }
 
 bool IsAccountSetFile(const QString& path, QString* why) {
-  static const QStringList kTables = {
-      QStringLiteral("ZLUSERINFO"), QStringLiteral("ZLSPINFO"),  QStringLiteral("ZLCUSTOM"),
-      QStringLiteral("BUSBILL"),    QStringLiteral("BUSBILL_2"), QStringLiteral("STOCKINFO")};
   try {
     db::initEnvironment();
     db::ConnectParams p;
     p.database = path;
-    auto conn = db::Connection::attach(p);
-    db::TxOptions ro = conn->defaultTxOptions();
-    ro.readOnly = true;
-    db::Transaction tx(*conn, ro);
-    QStringList missing;
-    for (const QString& table : kTables) {
-      const db::Value n = tx.scalar(
-          QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-          {table});
-      if (std::get<std::int64_t>(n) == 0) missing << table;
-    }
-    tx.rollback();
-    if (!missing.isEmpty()) {
-      if (why) *why = QStringLiteral("不是账套文件，缺少表：%1").arg(missing.join(u','));
+    // A file of unknown origin: its database triggers must not run here.
+    auto conn = db::attachWithoutTriggers(p);
+    const QStringList faults = data::accountSetSchemaFaults(*conn);
+    if (!faults.isEmpty()) {
+      if (why) *why = QStringLiteral("不是本软件的账套文件：%1").arg(faults.join(QStringLiteral("；")));
       return false;
     }
     return true;
@@ -184,17 +207,64 @@ bool IsAccountSetFile(const QString& path, QString* why) {
   }
 }
 
-bool IsDatabaseInUse(const QString& dbFile, QString* why) {
+namespace {
+
+const QString kInUse = QStringLiteral(
+    "账套正在被另一个程序使用（本软件、quillmar-cli 或数据库服务器），不能恢复。");
+
+// The account set taken away from every other program for the whole
+// restore. The database engine keeps a file it has open under an exclusive
+// lock of the whole file (flock), in the embedded engine of any program and
+// in a server alike: holding that lock ourselves keeps every other program
+// from opening the account set, fails at once while one has it open, and
+// changes no byte of the file (an attachment would). It is held until the
+// new file is in place.
+class AccountSetHold {
+ public:
+  explicit AccountSetHold(const QString& target) {
+    fd_ = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd_ < 0) return;  // no file to hold: nothing to keep out
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      inUse_ = errno == EWOULDBLOCK;
+      if (!inUse_) problem_ = QString::fromLocal8Bit(std::strerror(errno));
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~AccountSetHold() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with it
+  }
+  AccountSetHold(const AccountSetHold&) = delete;
+  AccountSetHold& operator=(const AccountSetHold&) = delete;
+  bool inUse() const { return inUse_; }
+  const QString& problem() const { return problem_; }
+
+ private:
+  int fd_ = -1;
+  bool inUse_ = false;
+  QString problem_;
+};
+
+// Why the file does not open as a database, empty when it does. Used on
+// the kept copy of a replaced account set (opening changes the header).
+QString damageOf(const QString& file) {
   try {
     db::initEnvironment();
     db::ConnectParams p;
-    p.database = dbFile;
-    auto conn = db::Connection::attach(p);
-    return false;
+    p.database = file;
+    db::attachWithoutTriggers(p);
+    return {};
   } catch (const db::DbError& e) {
-    if (why) *why = e.text();
-    return true;
+    return e.text();
   }
+}
+
+}  // namespace
+
+bool IsDatabaseInUse(const QString& dbFile, QString* why) {
+  const AccountSetHold hold(dbFile);
+  if (hold.inUse() && why) *why = kInUse;
+  return hold.inUse();
 }
 
 AdminOutcome RestoreAccountSet(const QString& appDir, const QString& curDbName,
@@ -202,6 +272,9 @@ AdminOutcome RestoreAccountSet(const QString& appDir, const QString& curDbName,
   if (!QFileInfo(source).isFile()) return failure(msg::kRestoreSourceMissing, source);
   const AppPaths paths(appDir);
   const QString target = paths.accountSetPath(curDbName);
+  const AccountSetHold hold(target);
+  if (hold.inUse()) return failure(msg::kRestoreReplaceFailed, kInUse);
+  if (!hold.problem().isEmpty()) return failure(msg::kRestoreReplaceFailed, hold.problem());
   TemporaryFiles temps;
   const QString unpacked = temporaryName(paths.dataDir(), curDbName, QStringLiteral("restore"));
   temps.paths << unpacked;
@@ -241,7 +314,13 @@ AdminOutcome RestoreAccountSet(const QString& appDir, const QString& curDbName,
                    QStringLiteral("无法替换账套文件 %1：%2").arg(target, reason));
   }
   temps.paths.removeAll(unpacked);
-  return success(msg::kRestoreDone, kept);
+  AdminOutcome done = success(msg::kRestoreDone, kept);
+  // An account set that did not open any more (damaged) is replaced like
+  // any other; the operator learns what it was.
+  if (!kept.isEmpty())
+    if (const QString damage = damageOf(kept); !damage.isEmpty())
+      done.detail = QStringLiteral("原账套文件已损坏，不能打开（%1），已用备份替换。").arg(damage);
+  return done;
 }
 
 }  // namespace qm::admin

@@ -55,6 +55,10 @@ struct AdminOutcome {
   QString message;
   QString detail;
   QString path;
+  // A backup that failed at its target (a link, a file of that name that
+  // is not a backup, an existing name when none may be replaced) before
+  // anything was read or written.
+  bool targetRefused = false;
   // The message with the reason on a second line, for message boxes and
   // standard error.
   QString text() const { return detail.isEmpty() ? message : message + u'\n' + detail; }
@@ -99,20 +103,27 @@ ExitBackupTarget ExitBackupPath(const QString& appDir, const QString& autoDir,
                                 const QDateTime& now = QDateTime::currentDateTime());
 
 // Restores account set `curDbName` of the program folder from `source`
-// (".fbz" backup or ".fdb" database, any letter case). No attachment may
-// hold the account set open. On failure the account set is left as it was
-// and no temporary file remains.
+// (".fbz" backup or ".fdb" database, any letter case). The caller closes
+// its own attachments first; the restore then holds the account set's file
+// lock until the new file is in place, so that no other program can open it
+// meanwhile, and refuses (kRestoreReplaceFailed) while another program has
+// it open. An account set that does not open at all (damaged) is replaced,
+// and the outcome's detail says so. The new file
+// must hold the account set's schema (data::accountSetSchemaFaults) and is
+// opened without its database triggers. On failure the account set is left
+// as it was and no temporary file remains.
 AdminOutcome RestoreAccountSet(const QString& appDir, const QString& curDbName,
                                const QString& source, const CompressionProgress& progress = {});
 
-// True when `path` opens as a database and holds the tables of an account
-// set; `why` gets the reason otherwise. The file is opened, so its header
-// changes: check a copy when the bytes matter.
+// True when `path` opens as a database (without its database triggers) and
+// holds the schema of an account set; `why` gets the reason otherwise. The
+// file is opened, so its header changes: check a copy when the bytes
+// matter.
 bool IsAccountSetFile(const QString& path, QString* why = nullptr);
 
-// Whether another process holds the file open (the embedded engine refuses
-// a second process). Tools check this before they copy or replace a file
-// behind the program's back.
+// Whether another program (its embedded engine, or a server) holds the
+// database file open; the file is not opened as a database, so a damaged
+// file is simply not in use.
 bool IsDatabaseInUse(const QString& dbFile, QString* why = nullptr);
 
 namespace detail {

@@ -3,12 +3,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTcpSocket>
 
+#include "engine/common/SafeFile.h"
 #include "engine/common/ServiceAuth.h"
 #include "engine/data/Connect.h"
+#include "engine/data/ServiceChannel.h"
 
 namespace qm::admin {
 
@@ -19,20 +20,18 @@ constexpr int kMaxLineBytes = 64 * 1024;
 // One connection to the service, with the deadline of the whole exchange.
 class ServiceSession {
  public:
+  // Encrypted unless the service is on this machine (data/ServiceChannel.h).
   ServiceSession(const QString& host, int port, int timeoutMs)
-      : where_(host + u':' + QString::number(port)), deadline_(timeoutMs) {
-    socket_.connectToHost(host, quint16(port));
-    if (!socket_.waitForConnected(remaining()))
-      throw fail(deadline_.hasExpired() ? QStringLiteral("连接超时。")
-                                        : QStringLiteral("不能连接：") + socket_.errorString());
-  }
-  ~ServiceSession() { socket_.abort(); }
+      : where_(host + u':' + QString::number(port)),
+        deadline_(timeoutMs),
+        socket_(data::connectToService(host, port, timeoutMs)) {}
+  ~ServiceSession() { socket_->abort(); }
 
   void sendLine(const QString& line) {
-    socket_.write(line.toUtf8() + "\r\n");
-    while (socket_.bytesToWrite() > 0)
-      if (!socket_.waitForBytesWritten(remaining()))
-        throw fail(QStringLiteral("不能发送命令：") + socket_.errorString());
+    socket_->write(line.toUtf8() + "\r\n");
+    while (socket_->bytesToWrite() > 0)
+      if (!socket_->waitForBytesWritten(remaining()))
+        throw fail(QStringLiteral("不能发送命令：") + socket_->errorString());
   }
 
   QString readLine() {
@@ -71,6 +70,16 @@ class ServiceSession {
     return readLine();
   }
 
+  // "END" as the last line of a download, on every way out: a failure to
+  // send it changes nothing.
+  void sendEndQuietly() {
+    if (socket_->state() != QAbstractSocket::ConnectedState) return;
+    socket_->write("END\r\n");
+    // Its own short wait: the exchange's deadline may be what ended it.
+    while (socket_->bytesToWrite() > 0 && socket_->waitForBytesWritten(2000)) {
+    }
+  }
+
   data::ConnectError fail(const QString& what) const {
     return data::ConnectError(QStringLiteral("账套服务 %1 %2").arg(where_, what));
   }
@@ -78,18 +87,18 @@ class ServiceSession {
  private:
   int remaining() const { return int(std::max<qint64>(deadline_.remainingTime(), 0)); }
   bool waitForData() {
-    if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(remaining())) {
+    if (socket_->bytesAvailable() == 0 && !socket_->waitForReadyRead(remaining())) {
       if (deadline_.hasExpired()) throw fail(QStringLiteral("没有及时回答。"));
-      buffer_ += socket_.readAll();
+      buffer_ += socket_->readAll();
       return false;  // closed by the service
     }
-    buffer_ += socket_.readAll();
+    buffer_ += socket_->readAll();
     return true;
   }
 
   QString where_;
   QDeadlineTimer deadline_;
-  QTcpSocket socket_;
+  std::unique_ptr<QTcpSocket> socket_;
   QByteArray buffer_;
 };
 
@@ -115,39 +124,38 @@ AdminOutcome DownloadServerBackup(const QString& host, int port, const QString& 
 AdminOutcome DownloadServerBackup(const data::ServiceEndpoint& at, const QString& name,
                                   const QString& target, const CompressionProgress& progress,
                                   int timeoutMs) {
+  // The target is checked before the server works for it: never a link,
+  // never a file that is not a backup.
+  if (const QString problem = DestinationProblem(target, ExistingFile::ReplaceBackup);
+      !problem.isEmpty())
+    return {false, msg::kBackupFailed, problem, {}};
   ServiceSession session(at.host, at.port, timeoutMs);
+  // Whatever happens after the command, the service is told the transfer
+  // is over, so that it drops its copy at once.
+  struct SendEnd {
+    ServiceSession& session;
+    ~SendEnd() { session.sendEndQuietly(); }
+  } sendEnd{session};
   const QString answer = session.authenticated(QStringLiteral("DBK") + name, at.user, at.secret);
   bool isNumber = false;
   const qint64 total = answer.toLongLong(&isNumber);
   if (!isNumber || total <= 0) return {false, msg::kBackupFailed, answer, {}};
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly))
-    return {false, msg::kBackupFailed, QStringLiteral("无法建立文件 %1：%2").arg(target, out.errorString()), {}};
-  qint64 received = 0;
-  try {
-    while (received < total) {
-      session.sendLine(QString::number(received));
-      const QByteArray block = session.readBytes(std::min(total - received, kTransferBlockBytes));
-      if (out.write(block) != block.size())
-        throw session.fail(QStringLiteral("写入文件失败：") + out.errorString());
-      received += block.size();
-      if (progress && !progress(received, total)) {
-        session.sendLine(QStringLiteral("END"));
-        return {false, msg::kBackupFailed, QStringLiteral("操作已取消。"), {}};
-      }
-    }
-    session.sendLine(QStringLiteral("END"));
-  } catch (const data::ConnectError&) {
-    out.cancelWriting();
-    throw;
-  }
-  if (!out.commit())
-    return {false, msg::kBackupFailed, QStringLiteral("写入文件失败：") + out.errorString(), {}};
+  SafeOutputFile out(target, ExistingFile::ReplaceBackup);
   QString why;
-  if (!VerifyBackupFile(target, &why)) {
-    QFile::remove(target);
-    return {false, msg::kBackupFailed, why, {}};
+  if (!out.open(&why)) return {false, msg::kBackupFailed, why, {}};
+  qint64 received = 0;
+  while (received < total) {
+    session.sendLine(QString::number(received));
+    const QByteArray block = session.readBytes(std::min(total - received, kTransferBlockBytes));
+    if (!out.write(block.constData(), block.size(), &why))
+      return {false, msg::kBackupFailed, why, {}};
+    received += block.size();
+    if (progress && !progress(received, total))
+      return {false, msg::kBackupFailed, QStringLiteral("操作已取消。"), {}};
   }
+  // Only a complete backup file takes the target's name.
+  if (!VerifyBackupFile(out.temporaryPath(), &why)) return {false, msg::kBackupFailed, why, {}};
+  if (!out.commit(&why)) return {false, msg::kBackupFailed, why, {}};
   return {true, kDownloadDone + target, {}, target};
 }
 

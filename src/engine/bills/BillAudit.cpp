@@ -121,6 +121,11 @@ AuditResult UnauditBill(db::Transaction& tx, BillKind kind, const QString& billC
                         const BillContext& ctx) {
   const QString code = billCode.trimmed();
   const BillKindInfo& info = billKindInfo(kind);
+  // The bill's row is locked before the receipt lines are looked for: a
+  // receipt that names the bill takes the same lock when it is saved
+  // (data::lockBusinessBill), so of the two at the same moment the later
+  // one waits and then sees what the first did.
+  if (info.unauditRefusedByMoneyBill) data::lockBusinessBill(tx, code);
   const std::optional<bool> audited = IsBillAudited(tx, kind, code);
   if (!audited) return refused(AuditStatus::NotFound, kMsgBillNotFound);
   if (!*audited) return refused(AuditStatus::AlreadyUnaudited, kMsgAlreadyUnaudited);

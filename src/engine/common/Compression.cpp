@@ -2,8 +2,9 @@
 
 #include <zlib.h>
 
+#include "engine/common/SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 #include <vector>
@@ -168,12 +169,8 @@ Reader fileReader(QFile& file, const QString& path, const CompressionProgress& p
   };
 }
 
-Writer fileWriter(QSaveFile& file, const QString& path, QString* error) {
-  return [&file, &path, error](const char* d, qint64 n) {
-    if (file.write(d, n) == n) return true;
-    *error = QStringLiteral("写入文件失败（%1）").arg(fileReason(path, file));
-    return false;
-  };
+Writer fileWriter(SafeOutputFile& file, QString* error) {
+  return [&file, error](const char* d, qint64 n) { return file.write(d, n, error); };
 }
 
 bool fail(QString* error, const QString& message) {
@@ -181,15 +178,16 @@ bool fail(QString* error, const QString& message) {
   return false;
 }
 
-bool openOutput(QSaveFile& out, const QString& destination, QString* error) {
-  if (!out.open(QIODevice::WriteOnly))
-    return fail(error, QStringLiteral("无法创建文件（%1）").arg(fileReason(destination, out)));
+bool openOutput(SafeOutputFile& out, QString* error) {
+  QString why;
+  if (!out.open(&why)) return fail(error, QStringLiteral("无法创建文件（%1）").arg(why));
   return true;
 }
 
-bool finish(QSaveFile& out, const QString& destination, QString* error) {
-  if (out.commit()) return true;
-  return fail(error, QStringLiteral("写入文件失败（%1）").arg(fileReason(destination, out)));
+bool finish(SafeOutputFile& out, QString* error) {
+  QString why;
+  if (out.commit(&why)) return true;
+  return fail(error, why);
 }
 
 }  // namespace
@@ -220,7 +218,7 @@ namespace detail {
 
 bool CompressFile(const QString& source, const QString& destination, QString* error,
                   const CompressionProgress& progress, qint64 maxLength,
-                  const BlockFilter& filter) {
+                  const BlockFilter& filter, ExistingFile existing) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly))
     return fail(error, QStringLiteral("无法打开文件（%1）").arg(fileReason(source, in)));
@@ -232,14 +230,13 @@ bool CompressFile(const QString& source, const QString& destination, QString* er
                            .arg(source)
                            .arg(length)
                            .arg(maxLength));
-  QSaveFile out(destination);
-  if (!openOutput(out, destination, error)) return false;
+  SafeOutputFile out(destination, existing);
+  if (!openOutput(out, error)) return false;
   QString reason;
   qint64 consumed = 0;
   const QByteArray header = lengthHeader(length);
-  if (!fileWriter(out, destination, &reason)(header.constData(), header.size()) ||
-      !deflateAll(fileReader(in, source, progress, &reason, filter),
-                  fileWriter(out, destination, &reason),
+  if (!fileWriter(out, &reason)(header.constData(), header.size()) ||
+      !deflateAll(fileReader(in, source, progress, &reason, filter), fileWriter(out, &reason),
                   &consumed, &reason))
     return fail(error, reason);
   if (consumed != length)
@@ -247,7 +244,7 @@ bool CompressFile(const QString& source, const QString& destination, QString* er
                            .arg(source)
                            .arg(length)
                            .arg(consumed));
-  return finish(out, destination, error);
+  return finish(out, error);
 }
 
 }  // namespace detail
@@ -258,9 +255,10 @@ bool CompressFile(const QString& source, const QString& destination, QString* er
 }
 
 bool CompressFile(const QString& source, const QString& destination, QString* error,
-                  const CompressionProgress& progress, const BlockFilter& filter) {
+                  const CompressionProgress& progress, const BlockFilter& filter,
+                  ExistingFile existing) {
   return detail::CompressFile(source, destination, error, progress, detail::kMaxBackupLength,
-                              filter);
+                              filter, existing);
 }
 
 namespace {
@@ -300,13 +298,13 @@ bool DecompressFile(const QString& source, const QString& destination, QString* 
   QFile in(source);
   qint32 length = 0;
   if (!openBackup(in, source, &length, error)) return false;
-  QSaveFile out(destination);
-  if (!openOutput(out, destination, error)) return false;
+  SafeOutputFile out(destination, ExistingFile::Refuse);
+  if (!openOutput(out, error)) return false;
   QString reason;
-  if (!inflateAll(fileReader(in, source, progress, &reason), fileWriter(out, destination, &reason),
-                  length, &reason))
+  if (!inflateAll(fileReader(in, source, progress, &reason), fileWriter(out, &reason), length,
+                  &reason))
     return fail(error, reason);
-  return finish(out, destination, error);
+  return finish(out, error);
 }
 
 }  // namespace qm

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "engine/common/SafeFile.h"
+
 namespace qm {
 
 // Called after every block with the bytes of the source read so far and the
@@ -23,11 +25,14 @@ bool CompressStream(QByteArray& data);
 bool DecompressStream(QByteArray& data);
 
 // File variants, working in 1 MiB blocks without holding the file in memory.
-// The result is written to a temporary file beside `destination` that
-// replaces it only when everything succeeded: on failure or cancel nothing
-// changes at `destination`. CompressFile refuses an empty source and one of
-// 2^31 bytes or more before writing anything. On failure `error` (when
-// given) gets a message for the operator with the technical reason.
+// The result is written through a SafeOutputFile (common/SafeFile.h): with
+// the account sets' mode, never through a link, and in place only when
+// everything succeeded: on failure or cancel nothing changes at
+// `destination`. CompressFile replaces only an existing backup file;
+// DecompressFile writes only a name that is free. CompressFile refuses an
+// empty source and one of 2^31 bytes or more before writing anything. On
+// failure `error` (when given) gets a message for the operator with the
+// technical reason.
 bool CompressFile(const QString& source, const QString& destination, QString* error = nullptr,
                   const CompressionProgress& progress = {});
 bool DecompressFile(const QString& source, const QString& destination, QString* error = nullptr,
@@ -39,7 +44,8 @@ bool DecompressFile(const QString& source, const QString& destination, QString* 
 // the source.
 using BlockFilter = std::function<void(char* data, qint64 offset, qint64 length)>;
 bool CompressFile(const QString& source, const QString& destination, QString* error,
-                  const CompressionProgress& progress, const BlockFilter& filter);
+                  const CompressionProgress& progress, const BlockFilter& filter,
+                  ExistingFile existing = ExistingFile::ReplaceBackup);
 
 // Reads a backup file through to its end and checks it as DecompressFile
 // does, writing nothing. False, with the reason in `error`, when it is not a
@@ -55,7 +61,8 @@ constexpr qint64 kMaxBackupLength = 0x7FFFFFFF;
 // small files.
 bool CompressFile(const QString& source, const QString& destination, QString* error,
                   const CompressionProgress& progress, qint64 maxLength,
-                  const BlockFilter& filter = {});
+                  const BlockFilter& filter = {},
+                  ExistingFile existing = ExistingFile::ReplaceBackup);
 }  // namespace detail
 
 }  // namespace qm

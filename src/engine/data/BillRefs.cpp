@@ -17,4 +17,12 @@ bool billHasMoneyLines(AccountSetRef set, const QString& billCode) {
       set.connection(), [&](db::Transaction& tx) { return billHasMoneyLines(tx, billCode); });
 }
 
+std::optional<bool> lockBusinessBill(db::Transaction& tx, const QString& billCode) {
+  db::Statement st = tx.prepare(
+      QStringLiteral("SELECT COALESCE(ISSH, FALSE) FROM BUSBILL WHERE BILLCODE = ? WITH LOCK"));
+  st.bind(0, billCode.trimmed()).execute();
+  if (!st.next()) return std::nullopt;
+  return st.boolean(0);
+}
+
 }  // namespace qm::data

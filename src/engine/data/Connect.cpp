@@ -1,5 +1,7 @@
 #include "engine/data/Connect.h"
 
+#include "engine/data/ServiceChannel.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -239,11 +241,9 @@ QString askAccountSetService(const QString& host, int port, const QString& comma
     return ConnectError(QStringLiteral("账套服务 %1 %2").arg(where, what));
   };
 
-  QTcpSocket socket;
-  socket.connectToHost(host, quint16(port));
-  if (!socket.waitForConnected(remaining()))
-    throw failure(deadline.hasExpired() ? QStringLiteral("连接超时。")
-                                        : QStringLiteral("不能连接：") + socket.errorString());
+  // Encrypted unless the service is on this machine (ServiceChannel.h).
+  const std::unique_ptr<QTcpSocket> connected = connectToService(host, port, remaining());
+  QTcpSocket& socket = *connected;
   socket.write(commandLine.toUtf8() + "\r\n");
   while (socket.bytesToWrite() > 0) {
     if (!socket.waitForBytesWritten(remaining()))

@@ -1,5 +1,9 @@
 #include "engine/data/Introspection.h"
 
+#include <QHash>
+#include <QSet>
+
+#include "engine/data/Schema.h"
 #include "engine/db/Database.h"
 #include "engine/db/ReadOnly.h"
 
@@ -91,6 +95,36 @@ std::vector<KeyInfo> describeKeys(db::Connection& conn) {
     lastConstraint = constraint;
   }
   return out;
+}
+
+QStringList accountSetSchemaFaults(db::Connection& conn) {
+  QHash<QString, QSet<QString>> present;
+  for (const ColumnInfo& c : describeColumns(conn)) present[c.table].insert(c.column);
+  QStringList faults;
+  for (const Table& t : accountSetTables()) {
+    const auto it = present.constFind(t.name.toUpper());
+    if (it == present.constEnd()) {
+      if (!t.madeOnOpening) faults << QStringLiteral("缺少表 %1").arg(t.name.toUpper());
+      continue;
+    }
+    QStringList missing;
+    for (const Column& c : t.columns)
+      if (!it->contains(c.name.toUpper())) missing << c.name.toUpper();
+    if (!missing.isEmpty())
+      faults << QStringLiteral("表 %1 缺少列 %2").arg(t.name.toUpper(), missing.join(u','));
+  }
+  db::Transaction tx(conn, db::readOnlyOptions(conn));
+  // Types from 8192 on are database triggers (connect, disconnect,
+  // transaction start, commit, rollback, DDL).
+  auto st = tx.prepare(QStringLiteral(
+      "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_TYPE >= 8192 "
+      "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$TRIGGER_NAME"));
+  st.execute();
+  QStringList triggers;
+  while (st.next()) triggers << st.text(0);
+  if (!triggers.isEmpty())
+    faults << QStringLiteral("有数据库触发器 %1").arg(triggers.join(u','));
+  return faults;
 }
 
 }  // namespace qm::data

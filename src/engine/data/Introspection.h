@@ -5,6 +5,7 @@
 // compare it with the columns the program expects.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,5 +37,12 @@ struct KeyInfo {
   QString columns;  // "BILLCODE,SH"
 };
 std::vector<KeyInfo> describeKeys(db::Connection& conn);
+
+// What keeps the database from being used as an account set: each table of
+// the account set's schema (data/Schema.h) that it lacks, except those an
+// opening adds, each column it lacks, and database triggers (ON CONNECT and
+// the like: an account set has none, and they would run on every opening).
+// Empty when it holds an account set.
+QStringList accountSetSchemaFaults(db::Connection& conn);
 
 }  // namespace qm::data

@@ -101,10 +101,14 @@ std::vector<Table> makeAccountSetTables() {
   // (GoodsSearchTable.h): a goods item's searched texts in one narrow
   // column, so that a search reads a few KB a goods item instead of the
   // 56 KB of a ZLSPINFO row.
-  all.push_back(table("ZLSPSEARCH",
-                      {text("SPCODE", 1000, true), text("WORDS", 400), text("IMWORDS", 100),
-                       boolean("SPSTATE"), boolean("COMPLETE")},
-                      {QStringLiteral("SPCODE")}));
+  {
+    Table t = table("ZLSPSEARCH",
+                    {text("SPCODE", 1000, true), text("WORDS", 400), text("IMWORDS", 100),
+                     boolean("SPSTATE"), boolean("COMPLETE")},
+                    {QStringLiteral("SPCODE")});
+    t.madeOnOpening = true;  // ensureGoodsSearchTable
+    all.push_back(t);
+  }
   {
     std::vector<Column> c = {text("CUSCODE", 1000, true),
                              text("CUSNAME", 1000),

@@ -49,6 +49,9 @@ struct Table {
   QStringList primaryKey;                // empty: no primary key
   std::vector<Index> uniqueConstraints;  // UNIQUE constraints (nulls allowed)
   std::vector<Index> indexes;
+  // Made by opening an account set that lacks it (an account set of an
+  // earlier version): a restored file need not have it.
+  bool madeOnOpening = false;
 
   const Column* column(const QString& name) const;  // case-insensitive
 };

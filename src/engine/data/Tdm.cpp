@@ -2,6 +2,7 @@
 
 #include "engine/common/AppPaths.h"
 #include "engine/data/BillDefaults.h"
+#include "engine/data/BackupState.h"
 #include "engine/data/GoodsSearchTable.h"
 #include "engine/data/IndexStatistics.h"
 #include "engine/data/Lookups.h"
@@ -85,6 +86,15 @@ void Tdm::InitVar(const ProgressText& progress) {
   } catch (const db::DbError&) {
     // Only the plans suffer: a user of a server who may not alter the
     // tables leaves this to the server's owner.
+  }
+  if (!fdCon_->params().isRemote()) {
+    // The embedded engine lets no other program open the file now: a
+    // backup state on it was left by a backup that never ended.
+    try {
+      endLeftoverBackupState(*fdCon_);
+    } catch (const db::DbError&) {
+      // the next backup tries again
+    }
   }
   try {
     ensureGoodsSearchTable(*fdCon_);

@@ -7,6 +7,9 @@
 
 #include "engine/common/PrivateDir.h"
 #include "engine/db/Environment.h"
+#include "engine/db/ForeignFiles.h"
+#include "engine/db/Cancel.h"
+#include "engine/common/Termination.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,9 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
+#include <set>
+#include <utility>
 #include <mutex>
 
 
@@ -86,12 +92,27 @@ Firebird::IUtil* util() {
   return u;
 }
 
+namespace {
+// The open attachments, for cancelRunningStatements.
+std::mutex liveMutex;
+std::set<ConnCore*> live;
+}  // namespace
+
+void registerLive(ConnCore* core) {
+  const std::lock_guard<std::mutex> lock(liveMutex);
+  live.insert(core);
+}
+
 ConnCore::~ConnCore() { close(); }
 
 void ConnCore::close() noexcept {
   while (!active.empty()) active.back()->rollbackQuietly();
   for (Dependent* d : dependents) d->releaseHandles();
   clearStatementCache(*this);
+  {
+    const std::lock_guard<std::mutex> lock(liveMutex);
+    live.erase(this);
+  }
   if (!att) return;
   att->detach(status.get());  // releases the handle when it succeeds
   if (status.failed()) att->release();
@@ -102,12 +123,22 @@ void ConnCore::removeDependent(Dependent* d) noexcept {
   dependents.erase(std::remove(dependents.begin(), dependents.end(), d), dependents.end());
 }
 
+void cancelLive() noexcept {
+  const std::lock_guard<std::mutex> lock(liveMutex);
+  for (ConnCore* core : live) {
+    if (!core->att) continue;
+    Status st;
+    core->att->cancelOperation(st.get(), fb_cancel_raise);
+  }
+}
+
 }  // namespace fb
 
 namespace {
 
 // The attachment (or created database) for p. Throws DbError.
-Firebird::IAttachment* open(const ConnectParams& p, bool create, fb::Status& st) {
+Firebird::IAttachment* open(const ConnectParams& p, bool create, bool noDatabaseTriggers,
+                            fb::Status& st) {
   const bool remote = p.isRemote();
   if (QString why; !prepareEnvironment({}, &why)) throw DbError(why);
   if (create && !remote && QFileInfo::exists(p.database))
@@ -125,6 +156,7 @@ Firebird::IAttachment* open(const ConnectParams& p, bool create, fb::Status& st)
   // its own providers whatever the client asked for.
   dpb->insertString(st.get(), isc_dpb_config, remote ? "Providers=Remote" : "Providers=Engine12");
   if (p.forcedWrites) dpb->insertInt(st.get(), isc_dpb_force_write, *p.forcedWrites ? 1 : 0);
+  if (noDatabaseTriggers) dpb->insertInt(st.get(), isc_dpb_no_db_triggers, 1);
   if (create) {
     dpb->insertInt(st.get(), isc_dpb_sql_dialect, SQL_DIALECT_V6);
     dpb->insertString(st.get(), isc_dpb_set_db_charset, "UTF8");
@@ -144,6 +176,9 @@ Firebird::IAttachment* open(const ConnectParams& p, bool create, fb::Status& st)
              : provider->attachDatabase(st.get(), path.constData(), length, buffer);
   provider->release();
   dpb->dispose();
+  // The client library takes SIGTERM and SIGINT when it first attaches: a
+  // program that ends cleanly on them takes them back.
+  reclaimTerminationSignals();
   if (st.failed()) {
     DbError e = fb::errorFrom(st.get());
     // The embedded engine opens a file for one process only: say what that
@@ -164,17 +199,26 @@ Connection::Connection(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 Connection::~Connection() { d->core->close(); }
 
+namespace {
+// Set by attachWithoutTriggers for the one Connection::attach it makes.
+thread_local bool tAttachWithoutTriggers = false;
+}  // namespace
+
 std::unique_ptr<Connection> Connection::attach(const ConnectParams& p) {
+  const bool noTriggers = std::exchange(tAttachWithoutTriggers, false);
   auto impl = std::make_unique<Impl>();
   impl->params = p;
-  impl->core->att = open(p, false, impl->core->status);
+  impl->noDatabaseTriggers = noTriggers;
+  impl->core->att = open(p, false, noTriggers, impl->core->status);
+  fb::registerLive(impl->core.get());
   return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 
 std::unique_ptr<Connection> Connection::create(const ConnectParams& p) {
   auto impl = std::make_unique<Impl>();
   impl->params = p;
-  impl->core->att = open(p, true, impl->core->status);
+  impl->core->att = open(p, true, false, impl->core->status);
+  fb::registerLive(impl->core.get());
   return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 
@@ -200,9 +244,36 @@ void Connection::close() { d->core->close(); }
 
 void Connection::reopen() {
   if (d->core->att) return;
-  d->core->att = open(d->params, false, d->core->status);
+  d->core->att = open(d->params, false, d->noDatabaseTriggers, d->core->status);
+  fb::registerLive(d->core.get());
 }
 
 bool Connection::isOpen() const { return d->core->att != nullptr; }
+
+std::unique_ptr<Connection> attachWithoutTriggers(const ConnectParams& p) {
+  tAttachWithoutTriggers = true;
+  struct Reset {
+    ~Reset() { tAttachWithoutTriggers = false; }
+  } reset;
+  return Connection::attach(p);
+}
+
+bool isFileInUse(const DbError& e) {
+  return e.hasGdsCode(isc_already_opened) || e.hasGdsCode(isc_shutdown) ||
+         e.hasGdsCode(isc_shutinprog) || e.hasGdsCode(isc_att_shutdown);
+}
+
+namespace {
+std::atomic<bool> stopOnTermination{false};
+}  // namespace
+
+void stopWorkOnTermination(bool on) { stopOnTermination = on; }
+
+void checkWorkMayGoOn() {
+  if (stopOnTermination && terminationRequested())
+    throw DbError(QStringLiteral("程序正在结束，操作已取消。"));
+}
+
+void cancelRunningStatements() { fb::cancelLive(); }
 
 }  // namespace qm::db

@@ -83,6 +83,11 @@ struct ConnCore {
   void removeDependent(Dependent* d) noexcept;
 };
 
+// The attachment is open: cancelRunningStatements reaches it until it
+// closes.
+void registerLive(ConnCore* core);
+void cancelLive() noexcept;
+
 // Releases the statements the attachment keeps (before it detaches, or
 // before DDL that must not find them holding its tables).
 void clearStatementCache(ConnCore& conn) noexcept;
@@ -138,6 +143,7 @@ struct Connection::Impl {
   std::shared_ptr<fb::ConnCore> core = std::make_shared<fb::ConnCore>();
   ConnectParams params;
   TxOptions defaults;
+  bool noDatabaseTriggers = false;  // ForeignFiles.h
 };
 
 }  // namespace qm::db

@@ -1,6 +1,7 @@
 // Prepared statements: parameters written straight into one input message
 // built at prepare time, results read straight from the output message.
 
+#include "engine/db/Cancel.h"
 #include "engine/db/Fields.h"
 #include "engine/db/SqlParams.h"
 #include "engine/db/StatementCounters.h"
@@ -451,6 +452,7 @@ QStringList Statement::paramNames() const { return d->parsed.names; }
 Statement& Statement::execute() {
   Impl& s = *d;
   s.tx->requireActive();
+  checkWorkMayGoOn();
   s.closeCursor();
   s.row = Impl::Row::None;
   if (!s.blobParams.empty()) s.sendBlobs();

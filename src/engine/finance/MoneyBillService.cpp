@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/bills/BillTables.h"
+#include "engine/data/BillRefs.h"
 #include "engine/data/Codes.h"
 #include "engine/db/Database.h"
 #include "engine/finance/MoneyBillChecks.h"
@@ -80,6 +81,15 @@ void writeLines(db::Transaction& tx, const MoneyBill& bill, bool upsert) {
         .bind(5, t(l.note))
         .execute();
     kept.insert(l.sh);
+    // The business bill a line names stays audited until this save
+    // commits: its reverse audit takes the same lock before it looks for
+    // lines naming it.
+    if (const SettledKind settled = settledKindOfCode(bill.header.kind, l.busBillCode);
+        settled == SettledKind::Sales || settled == SettledKind::Return) {
+      const std::optional<bool> audited = data::lockBusinessBill(tx, t(l.busBillCode));
+      if (audited && !*audited)
+        throw BillRefused(QStringLiteral("单据【%1】未审核或已结清。").arg(t(l.busBillCode)));
+    }
     // An opening row a line names may no longer change: its row is locked
     // until this save commits, so an edit or delete of the row at the same
     // moment either comes first or finds this line.

@@ -1,8 +1,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QSslCertificate>
+#include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
+#include <thread>
 
 #include "engine/admin/Backup.h"
 #include "engine/admin/ServerBackup.h"
@@ -10,6 +13,7 @@
 #include "engine/common/ServiceAuth.h"
 #include "engine/data/Connect.h"
 #include "engine/data/DbServiceProcess.h"
+#include "engine/data/ServiceChannel.h"
 #include "support/DataFixtures.h"
 #include "support/FbTestServer.h"
 #include "support/TestAccountSet.h"
@@ -32,6 +36,29 @@ class TestServerBackup : public QObject {
 
   QStringList backups() const {
     return QDir(dataDir_ + "/Backup").entryList(QDir::Files | QDir::Hidden);
+  }
+
+  // The service's resident memory in KiB (VmRSS of /proc).
+  qint64 serviceMemory() const {
+    QFile status(QString("/proc/%1/status").arg(service_.pid()));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+  }
+
+  // 0 normal, 1 under the backup lock.
+  static std::int64_t backupState(db::Connection& conn) {
+    return test::countRows(conn, "SELECT MON$BACKUP_STATE FROM MON$DATABASE");
+  }
+
+  AdminOutcome download(const QString& target, const QString& name = "总店") {
+    try {
+      return DownloadServerBackup("127.0.0.1", service_.port(), name, server_.password(), target,
+                                  {}, 120000);
+    } catch (const std::exception& e) {
+      return {false, QString::fromUtf8(e.what()), {}, {}};
+    }
   }
 
  private slots:
@@ -125,6 +152,210 @@ class TestServerBackup : public QObject {
         RequestServerBackup("127.0.0.1", service_.port(), "../服务/总店", server_.password());
     QVERIFY2(!reply.startsWith(msg::kExitBackupDone), qPrintable(reply));
     QCOMPARE(backups(), before);
+  }
+
+  // Before a client has proved who it is, the service says nothing about
+  // which account sets exist: a database user's wrong proof gets the same
+  // answer for an account set that exists and for one that does not.
+  void nothingIsToldBeforeTheProof_data() {
+    QTest::addColumn<QString>("user");
+    QTest::newRow("unknown user") << "NOBODY";
+    QTest::newRow("SYSDBA") << "SYSDBA";
+  }
+  void nothingIsToldBeforeTheProof() {
+    QFETCH(QString, user);
+    const data::ServiceEndpoint at{"127.0.0.1", service_.port(), "not-the-password", user};
+    const QString present = RequestServerBackup(at, "总店", 60000);
+    const QString absent = RequestServerBackup(at, "没有这个账套", 60000);
+    QCOMPARE(present, kServiceAuthRefused);
+    QCOMPARE(absent, present);
+    QTemporaryDir work;
+    const AdminOutcome d1 = DownloadServerBackup(at, "总店", work.filePath("a.fbz"), {}, 60000);
+    const AdminOutcome d2 =
+        DownloadServerBackup(at, "没有这个账套", work.filePath("b.fbz"), {}, 60000);
+    QCOMPARE(d1.detail, kServiceAuthRefused);
+    QCOMPARE(d2.detail, d1.detail);
+  }
+
+  // A proved client that sends thousands of transfer requests and never
+  // reads the blocks does not make the service hold them all: it reads the
+  // next request only when the block before has gone out, and goes on
+  // serving others.
+  void aClientThatNeverReadsCannotExhaustTheService() {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(service_.port()));
+    QVERIFY(s.waitForConnected(10000));
+    auto readLine = [&] {
+      while (!s.canReadLine() && s.waitForReadyRead(60000)) {
+      }
+      return QString::fromUtf8(s.readLine()).trimmed();
+    };
+    const QString command = "DBK总店";
+    s.write((command + "\r\n").toUtf8());
+    const QString challenge = readLine();
+    s.write((ServiceProofLine(command, challenge, server_.password()) + "\r\n").toUtf8());
+    bool isNumber = false;
+    readLine().toLongLong(&isNumber);
+    QVERIFY(isNumber);
+    const qint64 before = serviceMemory();
+    QVERIFY(before > 0);
+    // Never read from here on: the service's answers pile up in the
+    // network first, then wherever the service keeps them.
+    s.setReadBufferSize(1);
+    QByteArray requests;
+    for (int i = 0; i < 5000; ++i) requests += "0\r\n";
+    s.write(requests);
+    s.waitForBytesWritten(10000);
+    QTest::qWait(3000);
+    const qint64 after = serviceMemory();
+    qInfo() << "service memory (KiB) before" << before << "after" << after;
+    QVERIFY2(after - before < 64 * 1024, qPrintable(QString("%1 KiB more").arg(after - before)));
+    // Others are still served.
+    QTcpSocket other;
+    other.connectToHost(QHostAddress::LocalHost, quint16(service_.port()));
+    QVERIFY(other.waitForConnected(10000));
+    other.write("dir\r\n");
+    while (!other.canReadLine() && other.waitForReadyRead(10000)) {
+    }
+    QCOMPARE(QString::fromUtf8(other.readLine()).trimmed(),
+             QFileInfo(dataDir_).canonicalFilePath() + "/");
+    s.abort();
+  }
+
+  // Several downloads of the same account set at once all succeed, one
+  // after the other on the server, and none meets the engine's backup
+  // state.
+  void parallelDownloadsOfOneAccountSet() {
+    QTemporaryDir work;
+    constexpr int kClients = 3;
+    std::vector<AdminOutcome> results(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+      clients.emplace_back(
+          [&, i] { results[size_t(i)] = download(work.filePath(QString("p%1.fbz").arg(i))); });
+    for (std::thread& t : clients) t.join();
+    for (const AdminOutcome& r : results) QVERIFY2(r.ok, qPrintable(r.text()));
+    QCOMPARE(backupState(*client_), 0);
+  }
+
+  // A backup that died between BEGIN and END BACKUP leaves the account set
+  // in backup state: the next download ends it and succeeds.
+  void aBackupStateLeftByACrashIsEnded() {
+    client_->executeImmediate("ALTER DATABASE BEGIN BACKUP");
+    QCOMPARE(backupState(*client_), 1);
+    QTemporaryDir work;
+    const AdminOutcome r = download(work.filePath("after-crash.fbz"));
+    QVERIFY2(r.ok, qPrintable(r.text()));
+    QCOMPARE(backupState(*client_), 0);
+  }
+
+  // The download's target is never written through a link.
+  void aDownloadNeverWritesThroughALink() {
+    QTemporaryDir work;
+    const QString victim = work.filePath("丁.FDB");
+    QVERIFY(QFile::copy(test::templatePath(), victim));
+    const QString target = work.filePath("DBK_总店.fbz");
+    QVERIFY(QFile::link(victim, target));
+    const QByteArray before = [&] {
+      QFile f(victim);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const AdminOutcome r = download(target);
+    QVERIFY(!r.ok);
+    QFile f(victim);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == before);
+    QVERIFY(QFileInfo(target).isSymLink());
+  }
+
+  // systemctl stop sends SIGTERM: the service ends at once, after Firebird
+  // attached in it, with the status that says so.
+  void aTerminationSignalStopsTheService() {
+    DbServiceProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ISC_USER", "SYSDBA");
+    env.insert("ISC_PASSWORD", server_.password());
+    QString why;
+    QVERIFY2(second.start(dataDir_, &why,
+                          {"--fb", QStringLiteral("127.0.0.1/%1").arg(server_.port())}, env),
+             qPrintable(why));
+    const QString reply =
+        RequestServerBackup("127.0.0.1", second.port(), "总店", server_.password(), 120000);
+    QVERIFY2(reply.startsWith(msg::kExitBackupDone), qPrintable(reply));
+    QCOMPARE(second.signalAndWait(SIGTERM, 15000), 143);
+  }
+
+  // The service with a certificate speaks TLS only; a client that pins
+  // the certificate downloads over it, a client pinning another one sends
+  // nothing, and a service that would listen beyond this machine without a
+  // certificate does not start.
+  void theServiceSpeaksTlsWithItsCertificate() {
+    QTemporaryDir keys;
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                              "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                              keys.filePath("key.pem"), "-out", keys.filePath("cert.pem"), "-days",
+                              "2", "-subj", "/CN=quillmar-test"});
+    QVERIFY(openssl.waitForFinished(60000));
+    QCOMPARE(openssl.exitCode(), 0);
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(keys.filePath("cert.pem"));
+    QCOMPARE(certs.size(), 1);
+    const QString pin =
+        QString::fromLatin1(certs.first().digest(QCryptographicHash::Sha256).toHex(':'));
+
+    DbServiceProcess tls;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ISC_USER", "SYSDBA");
+    env.insert("ISC_PASSWORD", server_.password());
+    QString why;
+    QVERIFY2(tls.start(dataDir_, &why,
+                       {"--fb", QStringLiteral("127.0.0.1/%1").arg(server_.port()), "--tls-cert",
+                        keys.filePath("cert.pem"), "--tls-key", keys.filePath("key.pem")},
+                       env),
+             qPrintable(why));
+    struct Unpin {
+      ~Unpin() { data::setServiceCertificatePin({}); }
+    } unpin;
+    QTemporaryDir work;
+    auto downloadFrom = [&](const QString& target) {
+      try {
+        return DownloadServerBackup("127.0.0.1", tls.port(), "总店", server_.password(), target,
+                                    {}, 120000);
+      } catch (const std::exception& e) {
+        return AdminOutcome{false, QString::fromUtf8(e.what()), {}, {}};
+      }
+    };
+    // A plain client gets nothing from it.
+    data::setServiceCertificatePin({});
+    QVERIFY(!downloadFrom(work.filePath("plain.fbz")).ok);
+    QVERIFY(!QFileInfo::exists(work.filePath("plain.fbz")));
+    // Another certificate pinned: refused before anything is sent.
+    data::setServiceCertificatePin(QString(64, 'a'));
+    const AdminOutcome wrong = downloadFrom(work.filePath("wrong.fbz"));
+    QVERIFY(!wrong.ok);
+    QVERIFY2(wrong.text().contains("证书指纹"), qPrintable(wrong.text()));
+    // The pinned certificate (as openssl prints it, with colons).
+    data::setServiceCertificatePin(pin);
+    const AdminOutcome r = downloadFrom(work.filePath("tls.fbz"));
+    QVERIFY2(r.ok, qPrintable(r.text()));
+    QVERIFY(DecompressFile(work.filePath("tls.fbz"), work.filePath("tls.fdb")));
+    QVERIFY(IsAccountSetFile(work.filePath("tls.fdb")));
+
+    // Beyond loopback only with a certificate (the address is never bound).
+    DbServiceProcess open;
+    QVERIFY(!open.start(dataDir_, &why, {"--bind", "192.0.2.1"}, env));
+    QVERIFY2(why.contains("--tls-cert"), qPrintable(why));
+  }
+
+  void plainConnectionsOnlyToThisMachine() {
+    QVERIFY(!data::serviceNeedsTls("127.0.0.1", {}));
+    QVERIFY(!data::serviceNeedsTls("127.8.9.1", {}));
+    QVERIFY(!data::serviceNeedsTls("localhost", {}));
+    QVERIFY(!data::serviceNeedsTls("::1", {}));
+    QVERIFY(data::serviceNeedsTls("127.0.0.1", "ab"));
+    QVERIFY(data::serviceNeedsTls("192.168.1.10", {}));
+    QVERIFY(data::serviceNeedsTls("cloud.example.com", {}));
+    QCOMPARE(data::normalisedCertificatePin("AB:cd 01"), QString("abcd01"));
   }
 
   void dbkDownloadsTheAccountSet() {

@@ -359,6 +359,33 @@ class TestTenants : public QObject {
     }
   }
 
+  // A tenant's key leaked: tenant-password gives the tenant a new password
+  // and key; the old key opens nothing and proves nothing any more.
+  void aTenantsPasswordIsChanged() {
+    const QString oldKey = lastLine(runAdmin(cloudDir_, {"add-tenant", "bing", "--host", "127.0.0.1"}));
+    QVERIFY(!oldKey.isEmpty());
+    QVERIFY(!runAdmin(cloudDir_, {"create-set", "丙二", "--tenant", "BING"}).isEmpty());
+    const QString out = runAdmin(cloudDir_, {"tenant-password", "bing", "--host", "127.0.0.1"});
+    const QString newKey = lineBelow(out, "新的租户密匙");
+    QVERIFY2(!newKey.isEmpty(), qPrintable(out));
+    QVERIFY(newKey != oldKey);
+    const TenantKey before = decodeTenantKey(oldKey), after = decodeTenantKey(newKey);
+    QCOMPARE(after.user(), QString("BING"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
+                             db::Connection::attach(asUser("云端/丙二.FDB", "BING", before.password())));
+    QVERIFY(db::Connection::attach(asUser("云端/丙二.FDB", "BING", after.password())));
+    ServerPortsForTests ports(cloudService_.port(), server_.port());
+    QTemporaryDir work;
+    const admin::AdminOutcome refused = admin::DownloadServerBackup(
+        accountSetServiceEndpoint(ConnectionMode::Cloud, {}, oldKey), "丙二", work.filePath("a.fbz"),
+        {}, 120000);
+    QCOMPARE(refused.detail, kServiceAuthRefused);
+    const admin::AdminOutcome served = admin::DownloadServerBackup(
+        accountSetServiceEndpoint(ConnectionMode::Cloud, {}, newKey), "丙二", work.filePath("b.fbz"),
+        {}, 120000);
+    QVERIFY2(served.ok, qPrintable(served.text()));
+  }
+
   void anOfficeUserOpensEveryAccountSetOfTheOffice() {
     ServerPortsForTests ports(lanService_.port(), server_.port());
     const Settings s = officeSettings();

@@ -165,7 +165,9 @@ void TestCompression::cancelKeepsDestination() {
   const QString source = dir_.filePath(QStringLiteral("big.FDB"));
   const QString target = dir_.filePath(QStringLiteral("existing.bak"));
   QVERIFY(writeAll(source, sample(3 * 1024 * 1024, 4)));
-  QVERIFY(writeAll(target, "previous backup"));
+  QByteArray previous("previous backup");
+  QVERIFY(qm::CompressStream(previous));
+  QVERIFY(writeAll(target, previous));
   const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
 
   int calls = 0;
@@ -173,7 +175,7 @@ void TestCompression::cancelKeepsDestination() {
   QVERIFY(!qm::CompressFile(source, target, &error, [&](qint64, qint64) { return ++calls < 2; }));
   QVERIFY(!error.isEmpty());
   QCOMPARE(calls, 2);
-  QCOMPARE(readAll(target), QByteArray("previous backup"));
+  QCOMPARE(readAll(target), previous);
   QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), before);  // no temporary left
 }
 

@@ -94,6 +94,19 @@ class DbServiceProcess {
   }
 
   int port() const { return port_; }
+  qint64 pid() const { return process_.processId(); }
+
+  // Sends `signal` and waits up to `ms` for the service to end. The exit
+  // status, or -1 when it did not end (it is then killed) or crashed.
+  int signalAndWait(int signal, int ms) {
+    ::kill(pid_t(process_.processId()), signal);
+    if (!process_.waitForFinished(ms)) {
+      process_.kill();
+      process_.waitForFinished(5000);
+      return -1;
+    }
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+  }
 
  private:
   QProcess process_;
