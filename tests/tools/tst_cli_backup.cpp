@@ -226,6 +226,26 @@ class TestCliBackup : public QObject {
     QCOMPARE(cli({"query", "甲", "SELECT COUNT(*) FROM ZLSPINFO"}).status, 0);
   }
 
+  // backup --verify makes the check a restore would make, without one.
+  void aBackupIsVerified() {
+    const QString good = path("verify.fbz");
+    QCOMPARE(cli({"backup", "甲", good}).status, 0);
+    qm::test::CliRun r = cli({"backup", "--verify", good});
+    QVERIFY2(r.status == 0 && r.out.contains("备份文件完好"), qPrintable(r.out + r.err));
+    const QByteArray whole = bytes(good);
+    write(path("cut.fbz"), whole.left(whole.size() / 2));
+    r = cli({"backup", "--verify", path("cut.fbz")});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("备份文件不能使用"), qPrintable(r.err));
+    QTemporaryDir work;
+    qm::db::Connection::create({work.filePath("plain.fdb")})
+        ->executeImmediate("CREATE TABLE ZLSPINFO (X INTEGER)");
+    QVERIFY(qm::CompressFile(work.filePath("plain.fdb"), path("foreign.fbz")));
+    r = cli({"backup", "--verify", path("foreign.fbz")});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("缺少表"), qPrintable(r.err));
+  }
+
   // Backups, restored account sets and the kept copies have the account
   // sets' mode (rw-rw----), whatever the umask.
   void filesHaveTheAccountSetsMode() {

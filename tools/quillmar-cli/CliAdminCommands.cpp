@@ -24,7 +24,17 @@ QString checkedName(const QString& name) {
   return name.trimmed();
 }
 
+// backup --verify FILE: the check a restore makes, without restoring.
+int cmdVerifyBackup(Context& ctx, const QString& file) {
+  const admin::AdminOutcome outcome =
+      admin::VerifyAccountSetBackup(QFileInfo(file).absoluteFilePath(), untilAskedToEnd);
+  if (!outcome.ok) throw CliError{outcome.text()};
+  ctx.out << outcome.message << '\n';
+  return kOk;
+}
+
 int cmdBackup(Context& ctx, const QStringList& args) {
+  if (args[0] == QLatin1String("--verify")) return cmdVerifyBackup(ctx, args[1]);
   const QString name = checkedName(args[0]);
   QString target = args[1];
   if (!target.endsWith(QLatin1String(".fbz"), Qt::CaseInsensitive))
@@ -78,10 +88,12 @@ int cmdRestore(Context& ctx, const QStringList& args) {
 }  // namespace
 
 void registerAdminCommands() {
-  registerCommand({QStringLiteral("backup"), QStringLiteral("NAME FILE.fbz"),
-                   QStringLiteral("把账套 NAME 备份到 FILE.fbz（账套正被程序使用时失败）\n"
+  registerCommand({QStringLiteral("backup"), QStringLiteral("NAME FILE.fbz | --verify FILE.fbz"),
+                   QStringLiteral("把账套 NAME 备份到 FILE.fbz（账套正被程序使用时失败）；--verify "
+                                  "检查备份文件能否恢复\n"
                                   "      backs account set NAME up into FILE.fbz (fails while "
-                                  "the program has it open)"),
+                                  "the program has it open); --verify checks that a backup "
+                                  "restores"),
                    [](Context& ctx, const QStringList& a) {
                      requireArgs(a, 2, 2,
                                  Command{QStringLiteral("backup"), QStringLiteral("NAME FILE.fbz"),

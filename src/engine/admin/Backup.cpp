@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "engine/common/AppPaths.h"
@@ -260,6 +261,18 @@ QString damageOf(const QString& file) {
 }
 
 }  // namespace
+
+AdminOutcome VerifyAccountSetBackup(const QString& fbzPath, const CompressionProgress& progress) {
+  const QString bad = QStringLiteral("备份文件不能使用：") + fbzPath;
+  if (!QFileInfo(fbzPath).isFile()) return failure(bad, QStringLiteral("文件不存在。"));
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return failure(bad, scratch.errorString());
+  const QString copy = scratch.filePath(QStringLiteral("check.fdb"));
+  QString why;
+  if (!DecompressFile(fbzPath, copy, &why, progress)) return failure(bad, why);
+  if (!IsAccountSetFile(copy, &why)) return failure(bad, why);
+  return success(QStringLiteral("备份文件完好：") + fbzPath, fbzPath);
+}
 
 bool IsDatabaseInUse(const QString& dbFile, QString* why) {
   const AccountSetHold hold(dbFile);

@@ -115,6 +115,14 @@ ExitBackupTarget ExitBackupPath(const QString& appDir, const QString& autoDir,
 AdminOutcome RestoreAccountSet(const QString& appDir, const QString& curDbName,
                                const QString& source, const CompressionProgress& progress = {});
 
+// Checks a backup file as a restore would take it: the stream is complete
+// and unpacks (into a temporary file in the system's temporary folder,
+// removed afterwards) to a database that opens, without its database
+// triggers, and holds the account set's schema. ok with
+// "备份文件完好：" + file, or "备份文件不能使用：" + file and the reason.
+AdminOutcome VerifyAccountSetBackup(const QString& fbzPath,
+                                    const CompressionProgress& progress = {});
+
 // True when `path` opens as a database (without its database triggers) and
 // holds the schema of an account set; `why` gets the reason otherwise. The
 // file is opened, so its header changes: check a copy when the bytes
