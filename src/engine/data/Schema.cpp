@@ -368,6 +368,12 @@ std::vector<Table> makeAccountSetTables() {
   }
 
   // ---- sums of the audited bills, kept for the grouped reports (ReportSums.h) ----
+  // Opening an account set of before the sums makes them (ReportSums), so a
+  // restored file need not have them.
+  const auto madeOnOpening = [](Table t) {
+    t.madeOnOpening = true;
+    return t;
+  };
   {
     // One number per text a sums row names (goods code, warehouse, trading
     // unit with its name, handler): the sums are grouped and sorted by these
@@ -376,7 +382,7 @@ std::vector<Table> makeAccountSetTables() {
                                  text("TEXT2", 1000)},
                     {QStringLiteral("KEYID")});
     addIndex(t, {QStringLiteral("TEXT1")});
-    all.push_back(t);
+    all.push_back(madeOnOpening(t));
   }
   for (const char* name : {"QMSUMDAY", "QMSUMMONTH"}) {
     // Per day (QMSUMDAY) or month (QMSUMMONTH, PERIOD its first day), movement
@@ -387,18 +393,19 @@ std::vector<Table> makeAccountSetTables() {
                      integer("LINES", true)},
                     {QStringLiteral("PERIOD"), QStringLiteral("MOVE"), QStringLiteral("CKID"),
                      QStringLiteral("UNITID"), QStringLiteral("MANID"), QStringLiteral("GOODSID")});
-    all.push_back(t);
+    all.push_back(madeOnOpening(t));
   }
   // Per day, customer and handler: the header amounts of the audited sales
   // deliveries and how many bills.
-  all.push_back(table("QMSUMBILL",
-                      {date("PERIOD"), integer("UNITID"), integer("MANID"), money("BILLMONEY"),
-                       money("BILLQTY"), money("YHMONEY"), money("YSMONEY"), money("GETEDMONEY"),
-                       integer("BILLS", true)},
-                      {QStringLiteral("PERIOD"), QStringLiteral("UNITID"), QStringLiteral("MANID")}));
+  all.push_back(madeOnOpening(
+      table("QMSUMBILL",
+            {date("PERIOD"), integer("UNITID"), integer("MANID"), money("BILLMONEY"),
+             money("BILLQTY"), money("YHMONEY"), money("YSMONEY"), money("GETEDMONEY"),
+             integer("BILLS", true)},
+            {QStringLiteral("PERIOD"), QStringLiteral("UNITID"), QStringLiteral("MANID")})));
   // One row: the version of the sums when they are complete.
-  all.push_back(table("QMSUMSTATE", {integer("ID"), integer("VERSION"), integer("KEYS")},
-                      {QStringLiteral("ID")}));
+  all.push_back(madeOnOpening(table("QMSUMSTATE", {integer("ID"), integer("VERSION"), integer("KEYS")},
+                                    {QStringLiteral("ID")})));
 
   // ---- operators, rights and system tables ----
   {

@@ -90,6 +90,22 @@ class TestBackup : public QObject {
     QVERIFY(QFileInfo::exists(other));  // the user's file stays where it was
   }
 
+  // An account set of before the tables that opening adds (the report
+  // sums) is an account set: its backup restores.
+  void anAccountSetOfBeforeTheSumsRestores() {
+    Folder f;
+    const QString older = f.app.path() + "older.fdb";
+    QVERIFY(QFile::copy(test::templatePath(), older));
+    QFile(older).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+      auto conn = test::attach(older);
+      for (const char* t : {"QMSUMDAY", "QMSUMMONTH", "QMSUMBILL", "QMSUMKEY", "QMSUMSTATE"})
+        conn->executeImmediate(QString("DROP TABLE %1").arg(t));
+    }
+    const AdminOutcome r = RestoreAccountSet(f.app.path(), "甲", older);
+    QVERIFY2(r.ok, qPrintable(r.text()));
+  }
+
   void badSourcesFailAndLeaveTheAccountSetAlone_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("not a backup") << "garbage";
