@@ -27,6 +27,10 @@
 //                             embedded, the account set's forced writes turned
 //                             off (gfix -write async): shows what the disk's
 //                             synchronous writes at each commit cost
+//   bench_workload --server --delay MS [--compress] [--runs N]
+//                             the bill path and the first screens through a
+//                             far server: round trips, bytes and time per
+//                             phase (workload_latency.cpp)
 
 #include <pwd.h>
 #include <unistd.h>
@@ -312,9 +316,23 @@ Money checksumValue(const std::vector<StockRow>& rows, Money* qty) {
 
 }  // namespace
 
+int runLatencyBench(int delayMs, bool compress, int runs);
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  const QStringList args = app.arguments();
+  auto option = [&](const char* name, int fallback) {
+    const qsizetype i = args.indexOf(QLatin1String(name));
+    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+  };
+  if (args.contains(QStringLiteral("--delay"))) {
+    QTemporaryDir lock;
+    db::initEnvironment(lock.filePath(QStringLiteral("lock")));
+    return runLatencyBench(std::max(0, option("--delay", 15)),
+                           args.contains(QStringLiteral("--compress")),
+                           std::max(1, option("--runs", 5)));
+  }
   const bool server = app.arguments().contains(QStringLiteral("--server"));
   const bool asyncWrites = app.arguments().contains(QStringLiteral("--async-writes"));
   QTemporaryDir dir;

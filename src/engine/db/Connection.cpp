@@ -154,7 +154,10 @@ Firebird::IAttachment* open(const ConnectParams& p, bool create, bool noDatabase
   dpb->insertString(st.get(), isc_dpb_lc_ctype, p.charset.toUtf8().constData());
   // Only this process's choice of provider: a 3.0 server opens the file with
   // its own providers whatever the client asked for.
-  dpb->insertString(st.get(), isc_dpb_config, remote ? "Providers=Remote" : "Providers=Engine12");
+  dpb->insertString(st.get(), isc_dpb_config,
+                    !remote               ? "Providers=Engine12"
+                    : p.wireCompression ? "Providers=Remote\nWireCompression=true"
+                                          : "Providers=Remote");
   if (p.forcedWrites) dpb->insertInt(st.get(), isc_dpb_force_write, *p.forcedWrites ? 1 : 0);
   if (noDatabaseTriggers) dpb->insertInt(st.get(), isc_dpb_no_db_triggers, 1);
   if (create) {

@@ -93,6 +93,10 @@ struct ConnectParams {
   // (synchronous page writes) on or off, and the file keeps it. A bulk fill
   // of a fresh account set runs without and switches it on again after.
   std::optional<bool> forcedWrites;
+  // Through a server: ask it to compress the wire (zlib, after the
+  // encryption's negotiation). A server that cannot compress answers
+  // without; a plain path ignores it.
+  bool wireCompression = false;
 
   bool isRemote() const;
 };

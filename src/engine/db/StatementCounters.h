@@ -1,9 +1,9 @@
 #pragma once
 // How often an attachment's statements were prepared, taken from its
-// statement cache, and run: for benchmarks and tests of the cache. And, for
-// the benchmark that measures the floor under this layer, the calls an
-// attachment made, in order, so that the same can be sent through the bare
-// client API.
+// statement cache, and run, and its transactions started and ended: for
+// benchmarks and tests of the cache. And, for the benchmark that measures
+// the floor under this layer, the calls an attachment made, in order, so
+// that the same can be sent through the bare client API.
 
 #include <QByteArray>
 #include <cstdint>
@@ -22,6 +22,11 @@ struct StatementCounters {
   std::uint64_t prepares = 0;    // round trips to the server's parser
   std::uint64_t reuses = 0;      // prepares answered from the cache
   std::uint64_t executions = 0;  // execute() calls
+  // Transaction calls sent to the database: starts, commits, rollbacks.
+  std::uint64_t starts = 0;
+  std::uint64_t commits = 0;
+  std::uint64_t rollbacks = 0;
+  std::uint64_t transactionCalls() const { return starts + commits + rollbacks; }
 };
 
 StatementCounters statementCounters(const Connection& conn);

@@ -44,6 +44,7 @@ void TxCore::start(const TxOptions& opts) {
   const std::vector<unsigned char> tpb = buildTpb(opts);
   tra = conn->att->startTransaction(status.get(), static_cast<unsigned>(tpb.size()), tpb.data());
   status.check();
+  ++conn->counters.starts;
   if (conn->trace) conn->trace->push_back({TracedCall::Start, tpb});
   conn->active.push_back(this);
 }
@@ -54,6 +55,7 @@ void TxCore::commit() {
   conn->closeCursorsOf(this);
   tra->commit(status.get());  // releases the handle when it succeeds
   status.check();
+  ++conn->counters.commits;
   if (conn->trace) conn->trace->push_back({TracedCall::Commit});
   tra = nullptr;
   forget();
@@ -64,6 +66,7 @@ void TxCore::rollbackQuietly() noexcept {
   conn->closeCursorsOf(this);
   tra->rollback(status.get());  // releases the handle when it succeeds
   if (status.failed()) tra->release();
+  ++conn->counters.rollbacks;
   if (conn->trace) conn->trace->push_back({TracedCall::Rollback});
   forget();
 }
