@@ -147,6 +147,7 @@ class RawReplay {
       if (s.out) s.out->release();
     }
     if (tra_) tra_->rollback(&st_);
+    if (kept_) kept_->rollback(&st_);
     if (att_) att_->detach(&st_);
     status_->dispose();
   }
@@ -156,6 +157,15 @@ class RawReplay {
       const db::TracedCall& c = calls[i];
       switch (c.kind) {
         case db::TracedCall::Start:
+          if (c.kept) {
+            // The engine keeps its read transaction open: so does the floor.
+            if (!kept_) {
+              kept_ = att_->startTransaction(&st_, static_cast<unsigned>(c.bytes.size()),
+                                             c.bytes.data());
+              check();
+            }
+            break;
+          }
           tra_ = att_->startTransaction(&st_, static_cast<unsigned>(c.bytes.size()),
                                         c.bytes.data());
           check();
@@ -188,7 +198,8 @@ class RawReplay {
     auto it = prepared_.find(c.sql);
     if (it == prepared_.end()) {
       Prepared s;
-      s.stmt = att_->prepare(&st_, tra_, static_cast<unsigned>(c.sql.size()), c.sql.constData(),
+      s.stmt = att_->prepare(&st_, c.kept ? kept_ : tra_, static_cast<unsigned>(c.sql.size()),
+                             c.sql.constData(),
                              SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
       check();
       s.out = s.stmt->getOutputMetadata(&st_);
@@ -202,10 +213,11 @@ class RawReplay {
       it = prepared_.emplace(c.sql, std::move(s)).first;
     }
     Prepared& s = it->second;
+    Firebird::ITransaction* tra = c.kept ? kept_ : tra_;
     void* in = c.input ? const_cast<unsigned char*>(c.bytes.data()) : nullptr;
     if (c.cursor) {
       Firebird::IResultSet* rs =
-          s.stmt->openCursor(&st_, tra_, c.input.get(), in, s.out, 0);
+          s.stmt->openCursor(&st_, tra, c.input.get(), in, s.out, 0);
       check();
       for (int f = 0; f < c.fetches; ++f)
         if (rs->fetchNext(&st_, s.outBuf.data()) != Firebird::IStatus::RESULT_OK) break;
@@ -213,7 +225,7 @@ class RawReplay {
       rs->close(&st_);
       check();
     } else {
-      s.stmt->execute(&st_, tra_, c.input.get(), in, s.out, s.out ? s.outBuf.data() : nullptr);
+      s.stmt->execute(&st_, tra, c.input.get(), in, s.out, s.out ? s.outBuf.data() : nullptr);
       check();
     }
   }
@@ -230,6 +242,7 @@ class RawReplay {
   Firebird::CheckStatusWrapper st_;
   Firebird::IAttachment* att_ = nullptr;
   Firebird::ITransaction* tra_ = nullptr;
+  Firebird::ITransaction* kept_ = nullptr;  // the engine's kept read transaction
   std::map<QByteArray, Prepared> prepared_;
 };
 

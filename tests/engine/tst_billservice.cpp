@@ -709,6 +709,24 @@ class TestBillService : public QObject {
     QVERIFY(!db::inTransaction(f.c(), [&](db::Transaction& tx) {
       return lineForGoods(tx, kind, "甲仓", "NOPE", NumberFormats{}, s);
     }));
+    // Several goods at once (the chooser's marked rows): the same lines, in
+    // the order asked, one for each time a code is asked, none for a code
+    // that does not exist.
+    const auto lines = db::inTransaction(f.c(), [&](db::Transaction& tx) {
+      return linesForGoods(tx, kind, "甲仓", {"NOPE", "G1", " G1 "}, NumberFormats{}, s);
+    });
+    QCOMPARE(lines.size(), size_t(3));
+    QVERIFY(!lines[0]);
+    for (size_t i : {1, 2}) {
+      QVERIFY(lines[i]);
+      QCOMPARE(lines[i]->spCode, QString("G1"));
+      QCOMPARE(lines[i]->spName, l->spName);
+      QCOMPARE(QStringList({t(lines[i]->spPrice), t(lines[i]->spQty), t(lines[i]->jk),
+                            t(lines[i]->jkPrice), t(lines[i]->spMoney),
+                            lines[i]->spInPrice.toString(), t(lines[i]->spSysQty)})
+                   .join('|'),
+               expected);
+    }
   }
 };
 

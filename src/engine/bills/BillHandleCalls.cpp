@@ -59,10 +59,9 @@ std::vector<std::optional<BillLine>> linesForGoods(const data::AccountSetHandle&
   LineFillSettings fill;
   fill.outPriceInCost = set.settings().iOutPriceInCos;
   fill.inPriceInCost = set.settings().iInPriceInCos;
-  std::vector<std::optional<BillLine>> lines;
   db::Transaction tx(set.connection(), set.readOptions());
-  for (const QString& code : spCodes)
-    lines.push_back(lineForGoods(tx, kind, ckName.trimmed(), code, set.formats(), fill));
+  std::vector<std::optional<BillLine>> lines =
+      linesForGoods(tx, kind, ckName.trimmed(), spCodes, set.formats(), fill);
   tx.commit();
   return lines;
 }

@@ -6,6 +6,7 @@
 #include "engine/bills/BillTables.h"
 #include "engine/data/Codes.h"
 #include "engine/data/ReportSums.h"
+#include "engine/db/RowBatch.h"
 
 namespace qm::bills {
 
@@ -24,17 +25,18 @@ void numberLines(Bill& bill) {
     if (l.sh <= 0 && l.isFilled()) l.sh = ++top;
 }
 
-void writeLines(db::Transaction& tx, const Bill& bill, bool upsert) {
+// The stored lines into `batch`: inserted, or (an edit) written over the
+// line of the same number.
+void addLines(db::RowBatch& batch, const Bill& bill, bool upsert) {
   const BillKindInfo& info = billKindInfo(bill.header.kind);
-  std::optional<db::Statement> st;
   for (const BillLine& l : bill.lines) {
     if (!isStoredLine(bill.header.kind, l)) continue;
     const ColumnValues cols = lineValues(bill.header.kind, bill.header.billCode, l);
-    if (!st)
-      st.emplace(tx.prepare(upsert ? upsertLineSql(info.lineTable, cols)
-                                   : insertSql(info.lineTable, cols)));
-    for (size_t i = 0; i < cols.size(); ++i) st->bind(static_cast<int>(i), cols[i].second);
-    st->execute();
+    std::vector<db::Value> values;
+    values.reserve(cols.size());
+    for (const auto& c : cols) values.push_back(c.second);
+    batch.add(upsert ? upsertLineSql(info.lineTable, cols) : insertSql(info.lineTable, cols),
+              std::move(values));
   }
 }
 
@@ -114,11 +116,14 @@ QString SaveNewBill(db::Transaction& tx, Bill& bill, const BillContext& ctx) {
                                  QStringLiteral("BILLCODE"), QString::fromLatin1(info.prefix),
                                  codeDayOf(ctx));
   const QString now = stampOf(ctx);
+  // The header and every line in one batch: one round trip to a server.
   const ColumnValues cols = headerValuesForInsert(h, ctx.operatorName, now);
-  auto st = tx.prepare(insertSql(info.headerTable, cols));
-  for (size_t i = 0; i < cols.size(); ++i) st.bind(static_cast<int>(i), cols[i].second);
-  st.execute();
-  writeLines(tx, bill, false);
+  std::vector<db::Value> values;
+  for (const auto& c : cols) values.push_back(c.second);
+  db::RowBatch batch;
+  batch.add(insertSql(info.headerTable, cols), std::move(values));
+  addLines(batch, bill, false);
+  batch.execute(tx);
   data::registerSumKeys(tx, QString::fromLatin1(info.code), h.billCode);
   h.operMan = ctx.operatorName;
   h.inputDate = h.lastDate = now;
@@ -157,7 +162,9 @@ std::vector<int> SaveEditedBill(db::Transaction& tx, Bill& bill, const BillConte
     throw BillRefused(kMsgEditAudited);
   }
   std::vector<int> removed = deleteLinesNotKept(tx, bill);
-  writeLines(tx, bill, true);
+  db::RowBatch batch;
+  addLines(batch, bill, true);
+  batch.execute(tx);
   data::registerSumKeys(tx, QString::fromLatin1(info.code), h.billCode);
   h.operMan = ctx.operatorName;
   h.lastDate = now;

@@ -170,6 +170,13 @@ struct LineFillSettings {
 std::optional<BillLine> lineForGoods(db::Transaction& tx, BillKind kind, const QString& ckName,
                                      const QString& spCode, const NumberFormats& f,
                                      const LineFillSettings& s = {});
+// The same for several goods (in order; nullopt for one that does not
+// exist), read by one statement.
+std::vector<std::optional<BillLine>> linesForGoods(db::Transaction& tx, BillKind kind,
+                                                   const QString& ckName,
+                                                   const QStringList& spCodes,
+                                                   const NumberFormats& f,
+                                                   const LineFillSettings& s = {});
 
 // ---- over the account-set handle: what a window calls ----
 // Each is one unit of work on the handle's connection, as the operator of

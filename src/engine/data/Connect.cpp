@@ -1,4 +1,5 @@
 #include "engine/data/Connect.h"
+#include "engine/db/ReadOnly.h"
 
 #include "engine/data/ServiceChannel.h"
 
@@ -52,7 +53,10 @@ QString orDefault(const QString& value, const QString& fallback) {
 // How a server is reached: address, Firebird port, user and password.
 struct ServerLogin {
   QString host, port, user, password;
-  bool encrypted = false;  // wire encryption required (cloud)
+  // Cloud: the wire must be encrypted, and is compressed where the server
+  // allows (a bill's rows are mostly repeated text; over the internet the
+  // bytes cost more than the compressing).
+  bool encrypted = false;
 
   bool isSysdba() const { return user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0; }
 
@@ -104,6 +108,7 @@ std::unique_ptr<db::Connection> attachServer(const ServerLogin& login, const QSt
   p.database = login.database(path);
   p.user = login.user;
   p.password = login.password;
+  p.wireCompression = login.encrypted;
   std::unique_ptr<db::Connection> conn = attach(p, lockTimeout, kRemoteFailed);
   if (login.encrypted) {
     // Over the internet nothing goes in the clear: a server that does not
@@ -111,7 +116,7 @@ std::unique_ptr<db::Connection> attachServer(const ServerLogin& login, const QSt
     // before anything is read. Srp's login itself gives no password away.
     QString encrypted;
     try {
-      db::Transaction tx(*conn);
+      db::Transaction tx(*conn, db::readOnlyOptions(*conn));
       encrypted = db::valueToText(tx.scalar(
           QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') FROM RDB$DATABASE")));
     } catch (const std::exception& e) {
@@ -136,7 +141,7 @@ std::unique_ptr<db::Connection> attachAccountSet(const ServerLogin& login, const
   std::unique_ptr<db::Connection> conn = attachServer(login, path, lockTimeout);
   if (login.isSysdba()) return conn;
   try {
-    db::Transaction tx(*conn);
+    db::Transaction tx(*conn, db::readOnlyOptions(*conn));
     tx.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO WHERE 1 = 0"));
   } catch (const db::DbError& e) {
     if (e.hasGdsCode(kNoPrivilege))

@@ -73,24 +73,36 @@ QStringList goodsSearchTriggersDdl() {
           .arg(kDeleteTrigger)};
 }
 
-bool hasGoodsSearchTable(db::Transaction& tx) {
+QString goodsSearchTableKeptCondition() {
   // The triggers are made after the table and with its rows: without them
-  // the table is not (yet) kept.
-  db::Statement st = tx.prepare(QStringLiteral(
-      "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN (?, ?) "
-      "AND RDB$RELATION_NAME = 'ZLSPINFO' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
-  st.bind(0, kInsertOrUpdateTrigger).bind(1, kDeleteTrigger).execute();
-  return st.next() && st.integer(0) == 2;
+  // the table is not (yet) kept. (Their names are this file's constants.)
+  return QStringLiteral(
+             "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('%1', '%2') "
+             "AND RDB$RELATION_NAME = 'ZLSPINFO' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0) = 2")
+      .arg(kInsertOrUpdateTrigger, kDeleteTrigger);
+}
+
+bool hasGoodsSearchTable(db::Transaction& tx) {
+  db::Statement st = tx.prepare(QStringLiteral("SELECT CASE WHEN ") +
+                                goodsSearchTableKeptCondition() +
+                                QStringLiteral(" THEN 1 ELSE 0 END FROM RDB$DATABASE"));
+  st.execute();
+  return st.next() && st.integer(0) == 1;
 }
 
 bool ensureGoodsSearchTable(db::Connection& conn) {
   bool hasTable = false;
   const bool ready = db::inReadOnlyTransaction(conn, [&](db::Transaction& tx) {
+    // The table and its triggers asked together: opening an account set
+    // over a far server waits for one round trip, not two.
     db::Statement st = tx.prepare(
-        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?), "
+                       "CASE WHEN ") +
+        goodsSearchTableKeptCondition() + QStringLiteral(" THEN 1 ELSE 0 END FROM RDB$DATABASE"));
     st.bind(0, kGoodsSearchTable).execute();
-    hasTable = st.next() && st.integer(0) > 0;
-    return hasTable && hasGoodsSearchTable(tx);
+    if (!st.next()) return false;
+    hasTable = st.integer(0) > 0;
+    return hasTable && st.integer(1) == 1;
   });
   if (ready) return false;
   // A table is used only after the transaction that made it.

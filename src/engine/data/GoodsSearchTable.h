@@ -33,6 +33,9 @@ QStringList goodsSearchTriggersDdl();
 
 // Whether this account set has the table (and so its triggers).
 bool hasGoodsSearchTable(db::Transaction& tx);
+// The same as an SQL condition (no parameters), for a statement that reads
+// the table and learns in the same round trip whether it may trust it.
+QString goodsSearchTableKeptCondition();
 
 // Gives an account set made before the table existed the table, then its
 // rows with its triggers, then its rows once more (goods written by others

@@ -1,6 +1,7 @@
 #include "engine/data/IndexStatistics.h"
 
-#include <map>
+#include <algorithm>
+#include <set>
 
 #include "engine/db/ReadOnly.h"
 
@@ -48,18 +49,32 @@ int refresh(db::Connection& conn, const std::vector<QString>& indexes) {
 int refreshUnsetIndexStatistics(db::Connection& conn) {
   std::vector<QString> indexes;
   db::inReadOnlyTransaction(conn, [&](db::Transaction& tx) {
-    std::map<QString, bool> holdsRows;
+    std::vector<IndexRow> unset;
+    std::vector<QString> tables;  // of the unset indexes, each once
     for (const IndexRow& r : userIndexes(tx)) {
       if (!r.unset) continue;
-      auto it = holdsRows.find(r.table);
-      if (it == holdsRows.end()) {
-        db::Statement st =
-            tx.prepare(QStringLiteral("SELECT FIRST 1 1 FROM ") + quoted(r.table));
-        st.execute();
-        it = holdsRows.emplace(r.table, st.next()).first;
-      }
-      if (it->second) indexes.push_back(r.index);
+      unset.push_back(r);
+      if (std::find(tables.begin(), tables.end(), r.table) == tables.end())
+        tables.push_back(r.table);
     }
+    // Which of them hold rows: one statement for many tables (a login over
+    // a far server asks once, not once per table); each part reads two
+    // sources, and a statement may have 256.
+    std::set<QString> holdsRows;
+    constexpr size_t kTablesPerStatement = 100;
+    for (size_t from = 0; from < tables.size(); from += kTablesPerStatement) {
+      QStringList parts;
+      const size_t to = std::min(tables.size(), from + kTablesPerStatement);
+      for (size_t i = from; i < to; ++i)
+        parts << QStringLiteral("SELECT %1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM %2)")
+                     .arg(i)
+                     .arg(quoted(tables[i]));
+      db::Statement st = tx.prepare(parts.join(QStringLiteral(" UNION ALL ")));
+      st.execute();
+      while (st.next()) holdsRows.insert(tables[size_t(st.integer(0))]);
+    }
+    for (const IndexRow& r : unset)
+      if (holdsRows.count(r.table)) indexes.push_back(r.index);
   });
   return refresh(conn, indexes);
 }

@@ -157,9 +157,18 @@ bool Tdm::saveSetting(const QString& key, const QString& value, QString* error) 
 // ---- the current operator ----
 
 bool Tdm::login(const QString& name, const QString& typedPassword) {
-  // Not read-only: a password found in the clear is replaced by its hash.
-  const std::optional<OperatorIdentity> who = db::inTransaction(
-      *fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
+  // Read-only first (over a far server no transaction call at all); only a
+  // password found in the clear needs the unit that replaces it by its hash.
+  constexpr std::intptr_t kReadOnlyTransaction = 335544361;  // isc_read_only_trans
+  std::optional<OperatorIdentity> who;
+  try {
+    who = db::inReadOnlyTransaction(
+        *fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
+  } catch (const db::DbError& e) {
+    if (!e.hasGdsCode(kReadOnlyTransaction)) throw;
+    who = db::inTransaction(
+        *fdCon_, [&](db::Transaction& tx) { return checkLogin(tx, name, typedPassword); });
+  }
   if (!who) return false;
   curUserName_ = who->userName;
   curUserCode_ = who->userCode;

@@ -52,6 +52,7 @@ struct TxCore;
 // touching them afterwards crashes inside the client library.
 struct Dependent {
   TxCore* tx = nullptr;
+  const void* owner = nullptr;  // the Transaction that prepared it
   virtual void closeCursor() noexcept = 0;
   virtual void releaseHandles() noexcept = 0;
 
@@ -70,6 +71,10 @@ struct ConnCore {
   std::unique_ptr<StatementCache, StatementCacheDeleter> cache;
   StatementCounters counters;
   std::vector<TracedCall>* trace = nullptr;  // see traceStatements
+  // The read-only read-committed transaction that every unit which only
+  // reads shares (Transaction.cpp): started once, kept while the attachment
+  // is open.
+  std::shared_ptr<TxCore> keptRead;
   std::vector<TxCore*> active;  // transactions to roll back before detaching
   std::vector<Dependent*> dependents;
   Status status;
@@ -80,6 +85,10 @@ struct ConnCore {
     for (Dependent* d : dependents)
       if (d->tx == tx) d->closeCursor();
   }
+  void closeCursorsOfOwner(const void* owner) noexcept {
+    for (Dependent* d : dependents)
+      if (d->owner == owner) d->closeCursor();
+  }
   void removeDependent(Dependent* d) noexcept;
 };
 
@@ -88,14 +97,17 @@ struct ConnCore {
 void registerLive(ConnCore* core);
 void cancelLive() noexcept;
 
-// Releases the statements the attachment keeps (before it detaches, or
-// before DDL that must not find them holding its tables).
+// Releases the statements the attachment keeps and its kept read
+// transaction (before it detaches, or before DDL that must not find them
+// holding its tables).
 void clearStatementCache(ConnCore& conn) noexcept;
 
 struct TxCore {
   std::shared_ptr<ConnCore> conn;
   Firebird::ITransaction* tra = nullptr;
   Status status;
+  std::vector<unsigned char> tpb;  // as started
+  bool kept = false;               // the attachment's shared read transaction
 
   explicit TxCore(std::shared_ptr<ConnCore> c) : conn(std::move(c)) {}
   ~TxCore();
@@ -137,6 +149,10 @@ namespace qm::db {
 struct Transaction::Impl {
   std::shared_ptr<fb::TxCore> core;
   Connection* conn = nullptr;
+  // On the kept read transaction: commit and rollback only end this unit's
+  // use of it; its statements see `ended` and refuse to run after.
+  bool shared = false;
+  std::shared_ptr<bool> ended = std::make_shared<bool>(false);
 };
 
 struct Connection::Impl {

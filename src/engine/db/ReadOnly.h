@@ -3,6 +3,13 @@
 // timeout) made read-only, and a read-only transaction around a piece of
 // work.
 //
+// A read-only read-committed unit runs in the attachment's kept read
+// transaction, started at its first use and kept open (it holds back no
+// garbage collection): its commit and rollback end only the unit (its
+// cursors close, its statements refuse to run) and no transaction call
+// reaches the database, which over a far server saves two round trips per
+// unit. DDL on the attachment and closing it end the kept one.
+//
 //   const auto rows = db::inReadOnlyTransaction(conn, [&](db::Transaction& tx) {
 //     return loadRows(tx);
 //   });

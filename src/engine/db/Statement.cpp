@@ -123,6 +123,7 @@ void StatementCacheDeleter::operator()(StatementCache* c) const noexcept { delet
 
 void clearStatementCache(ConnCore& conn) noexcept {
   if (conn.cache) conn.cache->clear();
+  conn.keptRead.reset();  // ends with its last unit
 }
 
 namespace {
@@ -152,6 +153,7 @@ struct Statement::Impl final : Dependent, Prepared {
   enum class Row { None, Pending, Current } row = Row::None;
   int nameHint = 0;
   int traced = -1;  // this statement's last call in the attachment's trace
+  std::shared_ptr<const bool> ownerEnded;  // the unit that prepared it has ended
 
   explicit Impl(std::shared_ptr<TxCore> core) : txCore(std::move(core)) {
     Dependent::tx = txCore.get();
@@ -453,6 +455,7 @@ Statement& Statement::execute() {
   Impl& s = *d;
   s.tx->requireActive();
   checkWorkMayGoOn();
+  if (s.ownerEnded && *s.ownerEnded) throw DbError(QStringLiteral("事务已结束"));
   s.closeCursor();
   s.row = Impl::Row::None;
   if (!s.blobParams.empty()) s.sendBlobs();
@@ -483,6 +486,7 @@ Statement& Statement::execute() {
     c.sql = s.parsed.sql;
     c.cursor = s.hasCursor;
     c.blobs = !s.blobParams.empty();
+    c.kept = s.tx->kept;
     s.traced = static_cast<int>(trace->size());
     trace->push_back(std::move(c));
   }
@@ -634,7 +638,10 @@ void traceStatements(Connection& conn, std::vector<TracedCall>* sink) {
 }
 
 Statement Transaction::prepare(const QString& sql) {
+  if (*d->ended) throw DbError(QStringLiteral("事务已结束"));
   auto impl = std::make_unique<Statement::Impl>(d->core);
+  impl->owner = d.get();
+  impl->ownerEnded = d->ended;
   impl->prepare(sql);
   return Statement(std::move(impl));
 }

@@ -41,6 +41,7 @@ struct TracedCall {
   bool cursor = false;  // Execute: a cursor was opened
   bool blobs = false;   // Execute: BLOB parameters were sent apart (not in `bytes`)
   int fetches = 0;      // Execute: fetch calls made on the cursor
+  bool kept = false;    // Start, Execute: in the attachment's kept read transaction
 };
 
 // Appends every call of the attachment to `sink` from now on; nullptr stops.

@@ -41,12 +41,32 @@ TxCore::~TxCore() { rollbackQuietly(); }
 
 void TxCore::start(const TxOptions& opts) {
   if (!conn->att) throw DbError(QStringLiteral("数据库连接已关闭"));
-  const std::vector<unsigned char> tpb = buildTpb(opts);
+  tpb = buildTpb(opts);
   tra = conn->att->startTransaction(status.get(), static_cast<unsigned>(tpb.size()), tpb.data());
   status.check();
   ++conn->counters.starts;
-  if (conn->trace) conn->trace->push_back({TracedCall::Start, tpb});
+  if (conn->trace) {
+    TracedCall c{TracedCall::Start, tpb};
+    c.kept = kept;
+    conn->trace->push_back(std::move(c));
+  }
   conn->active.push_back(this);
+}
+
+// Units that only read, read committed, share one transaction per
+// attachment: a read-only read-committed transaction holds back no garbage
+// collection and sees each statement's moment as a fresh one would, so
+// keeping it open costs nothing, while starting and committing one per unit
+// cost two round trips to a server every time.
+std::shared_ptr<TxCore> keptReadTransaction(const std::shared_ptr<ConnCore>& conn,
+                                            const TxOptions& opts) {
+  std::shared_ptr<TxCore>& kept = conn->keptRead;
+  if (kept && kept->isActive() && kept->tpb == buildTpb(opts)) return kept;
+  auto t = std::make_shared<TxCore>(conn);
+  t->kept = true;
+  t->start(opts);
+  kept = t;
+  return t;
 }
 
 void TxCore::commit() {
@@ -88,19 +108,56 @@ Transaction::Transaction(Connection& conn) : Transaction(conn, conn.defaultTxOpt
 
 Transaction::Transaction(Connection& conn, const TxOptions& opts) : d(std::make_unique<Impl>()) {
   d->conn = &conn;
+  if (opts.readOnly && opts.isolation == Isolation::ReadCommitted) {
+    d->core = fb::keptReadTransaction(conn.impl()->core, opts);
+    d->shared = true;
+    return;
+  }
   d->core = std::make_shared<fb::TxCore>(conn.impl()->core);
   d->core->start(opts);
 }
 
-Transaction::~Transaction() { d->core->rollbackQuietly(); }
+namespace {
 
-void Transaction::commit() { d->core->commit(); }
+// The end of a unit on the kept read transaction: its cursors close, its
+// statements refuse to run; the transaction stays.
+void endShared(Transaction::Impl& unit) noexcept {
+  if (*unit.ended) return;
+  unit.core->conn->closeCursorsOfOwner(&unit);
+  *unit.ended = true;
+}
+
+}  // namespace
+
+Transaction::~Transaction() {
+  if (d->shared)
+    endShared(*d);
+  else
+    d->core->rollbackQuietly();
+}
+
+void Transaction::commit() {
+  if (!d->shared) {
+    d->core->commit();
+    return;
+  }
+  if (!d->core->conn->att) throw DbError(QStringLiteral("数据库连接已关闭, 事务无法提交"));
+  if (*d->ended || !d->core->isActive()) throw DbError(QStringLiteral("事务已结束, 不能再提交"));
+  endShared(*d);
+}
 
 // Never throws: when the rollback itself fails the connection is gone, and
 // the server discards the work anyway.
-void Transaction::rollback() { d->core->rollbackQuietly(); }
+void Transaction::rollback() {
+  if (d->shared)
+    endShared(*d);
+  else
+    d->core->rollbackQuietly();
+}
 
-bool Transaction::isActive() const { return d->core->isActive() && d->core->conn->att; }
+bool Transaction::isActive() const {
+  return !*d->ended && d->core->isActive() && d->core->conn->att;
+}
 
 Connection& Transaction::connection() const { return *d->conn; }
 

@@ -40,18 +40,32 @@ constexpr int kMaxCandidates = 512;
 
 // The codes of the goods in use whose searched texts may hold `key`, from
 // the goods search table; nullopt without that table or with too many.
+// One statement: the table's rows joined to a single row that says whether
+// the table is kept (a search over a far server is one round trip).
 std::optional<QStringList> candidateCodes(data::AccountSetRef conn, const QString& key) {
   return detail::readOnly(conn, [&](db::Transaction& tx) -> std::optional<QStringList> {
-    if (!data::hasGoodsSearchTable(tx)) return std::nullopt;
-    db::Statement st = tx.prepare(
-        QStringLiteral("SELECT FIRST %1 SPCODE FROM ZLSPSEARCH WHERE SPSTATE = TRUE AND "
-                       "(COMPLETE IS NOT TRUE OR WORDS LIKE CAST(? AS VARCHAR(1002) CHARACTER SET UTF8) "
-                       "OR IMWORDS LIKE UPPER(CAST(? AS VARCHAR(1002) CHARACTER SET UTF8)))")
-            .arg(kMaxCandidates + 1));
+    const QString sql =
+        QStringLiteral("SELECT FIRST %1 s.SPCODE, CASE WHEN %2 THEN 1 ELSE 0 END "
+                       "FROM RDB$DATABASE d LEFT JOIN ZLSPSEARCH s ON s.SPSTATE = TRUE AND "
+                       "(s.COMPLETE IS NOT TRUE OR s.WORDS LIKE CAST(? AS VARCHAR(1002) CHARACTER SET UTF8) "
+                       "OR s.IMWORDS LIKE UPPER(CAST(? AS VARCHAR(1002) CHARACTER SET UTF8)))")
+            .arg(kMaxCandidates + 1)
+            .arg(data::goodsSearchTableKeptCondition());
+    std::optional<db::Statement> st;
+    try {
+      st.emplace(tx.prepare(sql));
+    } catch (const db::DbError& e) {
+      constexpr std::intptr_t kUnknownTable = 335544580;  // isc_dsql_relation_err
+      if (e.hasGdsCode(kUnknownTable)) return std::nullopt;  // an account set made before it
+      throw;
+    }
     const QString pattern = QLatin1Char('%') + key + QLatin1Char('%');
-    st.bind(0, pattern).bind(1, pattern).execute();
+    st->bind(0, pattern).bind(1, pattern).execute();
     QStringList codes;
-    while (st.next()) codes << st.text(0);
+    while (st->next()) {
+      if (st->integer(1) != 1) return std::nullopt;
+      if (!st->isNull(0)) codes << st->text(0);
+    }
     if (codes.size() > kMaxCandidates) return std::nullopt;
     return codes;
   });

@@ -212,6 +212,11 @@ class TestTenants : public QObject {
                       "SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') "
                       "FROM RDB$DATABASE"),
                QString("TRUE"));
+      // Over the internet the wire is compressed as well.
+      QCOMPARE(scalar(*conn,
+                      "SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_COMPRESSED') "
+                      "FROM RDB$DATABASE"),
+               QString("TRUE"));
       test::addGoods(*conn, "T-" + user, "租户的商品");
     }
   }

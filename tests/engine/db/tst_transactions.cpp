@@ -4,6 +4,7 @@
 
 #include "engine/db/DbFixture.h"
 #include "engine/db/Cancel.h"
+#include "engine/db/StatementCounters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,8 +89,16 @@ class TestTransactions : public QObject {
     QCOMPARE(countRows(*other, QStringLiteral("ID = 4")), std::int64_t{visible ? 1 : 0});
   }
 
+  void endedTransactionRefusesWork_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-write") << false;
+    QTest::newRow("read-only (the kept one)") << true;
+  }
   void endedTransactionRefusesWork() {
-    Transaction tx(*db->conn);
+    QFETCH(bool, readOnly);
+    TxOptions o;
+    o.readOnly = readOnly;
+    Transaction tx(*db->conn, o);
     Statement st = tx.prepare(QStringLiteral("SELECT ID FROM T"));
     tx.commit();
     QVERIFY(!tx.isActive());
@@ -101,15 +110,20 @@ class TestTransactions : public QObject {
 
   void isolation_data() {
     QTest::addColumn<Isolation>("isolation");
+    QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("seesLaterCommit");
-    QTest::newRow("read committed") << Isolation::ReadCommitted << true;
-    QTest::newRow("snapshot") << Isolation::Snapshot << false;
+    QTest::newRow("read committed") << Isolation::ReadCommitted << false << true;
+    QTest::newRow("read committed, read-only") << Isolation::ReadCommitted << true << true;
+    QTest::newRow("snapshot") << Isolation::Snapshot << false << false;
+    QTest::newRow("snapshot, read-only") << Isolation::Snapshot << true << false;
   }
   void isolation() {
     QFETCH(Isolation, isolation);
+    QFETCH(bool, readOnly);
     QFETCH(bool, seesLaterCommit);
     TxOptions o;
     o.isolation = isolation;
+    o.readOnly = readOnly;
     Transaction reader(*db->conn, o);
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM T");
     QM_COMPARE_VALUE(reader.scalar(sql), Value(std::int64_t{3}));
@@ -118,6 +132,47 @@ class TestTransactions : public QObject {
     writer.exec(QStringLiteral("INSERT INTO T (ID) VALUES (9)"));
     writer.commit();
     QM_COMPARE_VALUE(reader.scalar(sql), Value(std::int64_t{seesLaterCommit ? 4 : 3}));
+  }
+
+  // Units that only read (read committed) share the attachment's kept read
+  // transaction: no transaction call after the first; each still sees
+  // what others committed before it ran. DDL and closing end the kept one.
+  void readOnlyUnitsShareOneTransaction() {
+    FreshDb own({QStringLiteral("CREATE TABLE T (ID INTEGER)")});
+    Connection& conn = *own.conn;
+    auto other = own.attachAgain();
+    TxOptions ro;
+    ro.readOnly = true;
+    auto count = [&] {
+      Transaction tx(conn, ro);
+      const Value v = tx.scalar(QStringLiteral("SELECT COUNT(*) FROM T"));
+      tx.commit();
+      return v;
+    };
+    const StatementCounters c0 = statementCounters(conn);
+    QM_COMPARE_VALUE(count(), Value(std::int64_t{0}));
+    inTransaction(*other, [](Transaction& tx) { tx.exec(QStringLiteral("INSERT INTO T VALUES (1)")); });
+    QM_COMPARE_VALUE(count(), Value(std::int64_t{1}));
+    {
+      Transaction a(conn, ro), b(conn, ro);  // at once, and one ending before the other
+      Statement st = b.prepare(QStringLiteral("SELECT ID FROM T"));
+      st.execute();
+      a.commit();
+      QVERIFY(st.next());
+    }
+    const StatementCounters c1 = statementCounters(conn);
+    QCOMPARE(c1.starts - c0.starts, std::uint64_t{1});
+    QCOMPARE(c1.commits + c1.rollbacks - c0.commits - c0.rollbacks, std::uint64_t{0});
+    // DDL on the attachment is not held up by it, and ends it (the other
+    // attachment's kept insert would hold the table: it goes first).
+    other->close();
+    conn.executeImmediate(QStringLiteral("DROP TABLE T"));
+    conn.executeImmediate(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    QM_COMPARE_VALUE(count(), Value(std::int64_t{0}));
+    QCOMPARE(statementCounters(conn).starts - c1.starts, std::uint64_t{2 + 1});  // DDL's two, then it
+    conn.close();
+    conn.reopen();
+    QM_COMPARE_VALUE(count(), Value(std::int64_t{0}));
   }
 
   void readOnlyRefusesWrites() {
