@@ -2,8 +2,11 @@
 #include <QApplication>
 
 #include "app/Startup.h"
+#include "ui/InputMethods.h"
 
 int main(int argc, char** argv) {
+  // Qt takes the input method once, as the application starts.
+  qm::ui::applyInputMethodSetting(argc, argv);
   QApplication app(argc, argv);
   return qm::ui::runProgram(app, QApplication::arguments());
 }

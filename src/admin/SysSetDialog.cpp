@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "engine/admin/SystemSettings.h"
 #include "engine/data/Tdm.h"
 #include "ui/ErrorText.h"
+#include "ui/InputMethods.h"
 #include "ui/Messages.h"
 
 namespace qm::ui {
@@ -103,20 +103,6 @@ const QStringList kDigits = {"0", "1", "2", "3", "4"};
 
 }  // namespace
 
-QStringList TfrmSysSet::installedInputMethods() {
-  QStringList names;
-  const QDir dir(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
-                 QStringLiteral("/platforminputcontexts"));
-  for (QString f :
-       dir.entryList({QStringLiteral("*.so"), QStringLiteral("*.dll")}, QDir::Files, QDir::Name)) {
-    f = f.section(u'.', 0, 0);
-    if (f.startsWith(QLatin1String("lib"))) f = f.mid(3);
-    f.remove(QStringLiteral("platforminputcontextplugin"));
-    if (!f.isEmpty()) names << f;
-  }
-  return names;
-}
-
 TfrmSysSet::TfrmSysSet(data::Tdm& dm, QWidget* parent) : TfrmBase(parent), dm_(dm) {
   setObjectName(QStringLiteral("TfrmSysSet"));
   setWindowTitle(QStringLiteral("系统设置"));
@@ -183,6 +169,15 @@ TfrmSysSet::TfrmSysSet(data::Tdm& dm, QWidget* parent) : TfrmBase(parent), dm_(d
   cbbIME_ = new QComboBox(paramPage);
   cbbIME_->setObjectName(QStringLiteral("cbbIME"));
   pf->addRow(QStringLiteral("设置默认输入法 "), cbbIME_);
+  // Where the platform cannot give each edit box its input method, the page
+  // says how the setting is taken into use.
+  if (!inputMethodPerEditBox()) {
+    auto* note = new QLabel(inputMethodNote(), paramPage);
+    note->setObjectName(QStringLiteral("lblIMENote"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #6b7688;"));
+    pf->addRow(QString(), note);
+  }
   edtAutoDir_ = new QLineEdit(paramPage);
   edtAutoDir_->setObjectName(QStringLiteral("edtAutoDir"));
   auto* btnDir = new QToolButton(paramPage);
@@ -276,9 +271,10 @@ void TfrmSysSet::loadPage(int page) {
       for (const auto& [k, b] : flags_) b->setChecked(flagOf(p, k));
       choose(cbbFontSize_, QString::number(p.FontSize));
       cbbIME_->clear();
-      cbbIME_->addItems(installedInputMethods());
-      if (!p.IME.isEmpty() && cbbIME_->findText(p.IME) < 0) cbbIME_->addItem(p.IME);
-      choose(cbbIME_, p.IME);
+      for (const InputMethodChoice& c : installedInputMethods()) cbbIME_->addItem(c.caption, c.key);
+      if (!p.IME.isEmpty() && cbbIME_->findData(p.IME) < 0)
+        cbbIME_->addItem(inputMethodCaption(p.IME), p.IME);
+      cbbIME_->setCurrentIndex(std::max(0, cbbIME_->findData(p.IME)));
       edtAutoDir_->setText(QDir::toNativeSeparators(p.AutoDir));
       choose(cbbPageCount_, QString::number(p.PageCount));
       cbbDefaultUI_->setCurrentIndex(p.iDefaultUI >= 0 && p.iDefaultUI <= 6 ? p.iDefaultUI : 1);
@@ -356,7 +352,7 @@ bool TfrmSysSet::saveParameters() {
   admin::ParameterPage p;
   for (const auto& [k, b] : flags_) flagOf(p, k) = b->isChecked();
   p.FontSize = admin::fontSizeOf(cbbFontSize_->currentText());
-  p.IME = cbbIME_->currentText();
+  p.IME = cbbIME_->currentData().toString();
   p.AutoDir = edtAutoDir_->text();
   p.PageCount = cbbPageCount_->currentText().toInt();
   p.iDefaultUI = cbbDefaultUI_->currentIndex();

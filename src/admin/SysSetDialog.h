@@ -52,9 +52,6 @@ class TfrmSysSet : public TfrmBase {
   // The folder chooser of "..." (tests replace it).
   std::function<QString(const QString& current)> chooseFolder;
 
-  // The input methods this machine offers (Qt's input-context plugins).
-  static QStringList installedInputMethods();
-
  public slots:
   void save();  // "保存(&S)"
 

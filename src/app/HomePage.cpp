@@ -1,5 +1,6 @@
 #include "app/HomePage.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
@@ -93,6 +94,7 @@ TfrmUI::TfrmUI(TfrmMain& main) : QWidget(nullptr), main_(main) {
       "QTabBar::tab:hover { background: #eaf2fd; color: #1f5fa8; }"
       "QTabBar::tab:selected { color: #1f5fa8; border-bottom-color: #2f80ed; font-weight: bold; "
       "}"));
+  firstTab_ = home::firstTabFor(main_.context().settings.iDefaultUI);
   const auto& defs = home::homeTabs();
   for (int i = 0; i < static_cast<int>(defs.size()); ++i)
     tabs_->addTab(buildTab(i), defs[i].caption);
@@ -108,7 +110,7 @@ TfrmUI::TfrmUI(TfrmMain& main) : QWidget(nullptr), main_(main) {
 
   // Position 1 first, then the one the settings ask for (0–6).
   tabs_->setCurrentIndex(1);
-  tabs_->setCurrentIndex(home::firstTabFor(main_.context().settings.iDefaultUI));
+  tabs_->setCurrentIndex(firstTab_);
 }
 
 QWidget* TfrmUI::buildTab(int index) {
@@ -142,11 +144,14 @@ QWidget* TfrmUI::buildTab(int index) {
   left->setSpacing(14);
   if (index == 0) {
     left->addWidget(buildQuickStart());
-    if (QWidget* chart = buildSalesChart()) left->addWidget(chart);
   } else {
     for (int g = 0; g < static_cast<int>(def.groups.size()); ++g)
       left->addWidget(buildGroup(index, g));
   }
+  // The sales of the last 30 days where the owner looks first: under the
+  // shortcuts of the tab the home page opens on.
+  if (index == firstTab_)
+    if (QWidget* chart = buildSalesChart()) left->addWidget(chart, 1);
   left->addStretch();
   body->addLayout(left, 1);
   if (!def.reports.empty()) body->addWidget(buildReportList(index));
@@ -162,6 +167,12 @@ QWidget* TfrmUI::buildTab(int index) {
 QAbstractButton* TfrmUI::makeShortcut(int tab, const home::Shortcut& def) {
   auto* b = new ShortcutButton(def.caption, def.glyph, QColor(def.colour));
   b->setObjectName(QStringLiteral("btn%1_%2").arg(tab).arg(def.target));
+  // A shortcut the operator may not use looks disabled; choosing it still
+  // tells why.
+  if (def.kind == home::TargetKind::MenuItem) {
+    const QAction* item = main_.menuAction(def.target);
+    b->setPermitted(item && item->isEnabled());
+  }
   const home::Shortcut copy = def;
   connect(b, &QAbstractButton::clicked, this, [this, copy] {
     if (copy.kind == home::TargetKind::Popup)
@@ -187,6 +198,7 @@ QWidget* TfrmUI::buildSalesChart() {
   layout->setContentsMargins(18, 12, 18, 12);
   layout->addWidget(cardTitle(QStringLiteral("近30天销售送货金额（已审核）"), box));
   salesChart_ = new ReportChartPane(box, true);
+  salesChart_->setValueFormat(dm->settings().MoneySet);
   salesChart_->setPoints(days, QStringLiteral("单据金额"));
   salesChart_->setMinimumHeight(200);
   layout->addWidget(salesChart_);

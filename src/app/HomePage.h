@@ -32,8 +32,8 @@ class TfrmUI : public QWidget {
   QAbstractButton* shortcut(int tab, const QString& caption) const;
   // The report list of tab page `tab` (sales 2, purchase 3, warehouse 4).
   QListWidget* reportList(int tab) const;
-  // The small chart of the last 30 days' sales on the first tab page;
-  // nullptr without a data module.
+  // The small chart of the last 30 days' sales, on the tab page the home
+  // page opens on; nullptr without a data module.
   ReportChartPane* salesChart() const { return salesChart_; }
   // A pop-up menu by id (home::kPopupDictionary, …); the period choice is
   // "pmPeriod".
@@ -64,6 +64,7 @@ class TfrmUI : public QWidget {
   QMenu* periodMenu_ = nullptr;
   QString periodSubMenu_;  // the sub-menu the period choice is for
   ReportChartPane* salesChart_ = nullptr;
+  int firstTab_ = 1;  // the tab shown first (iDefaultUI), which holds the chart
 };
 
 }  // namespace qm::ui

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/data/OperatorRights.h"
+#include "ui/CommandIcons.h"
 
 namespace qm::ui {
 
@@ -27,12 +28,14 @@ QMenuBar* buildMainMenu(QWidget* parent, const std::function<void(const data::Me
         QMenu* sub = menu->addMenu(item.caption);
         sub->setObjectName(item.name);
         sub->menuAction()->setObjectName(item.name);
+        applyCommandIcon(sub->menuAction());
         subMenus[item.name] = sub;
         break;
       }
       default: {
         QAction* action = menu->addAction(item.caption);
         action->setObjectName(item.name);
+        applyCommandIcon(action);
         // The catalogue lives for the whole run.
         const data::MenuItem* entry = &item;
         QObject::connect(action, &QAction::triggered, bar, [chosen, entry] { chosen(*entry); });

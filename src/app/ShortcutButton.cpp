@@ -1,13 +1,11 @@
 #include "app/ShortcutButton.h"
 
-#include <QDir>
 #include <QEnterEvent>
-#include <QFileInfo>
-#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStandardPaths>
+
+#include "ui/CommandIcons.h"
 
 namespace qm::ui {
 
@@ -17,62 +15,10 @@ constexpr int kBadge = 52;
 constexpr int kTileWidth = 116;
 constexpr int kTileHeight = 108;
 
-QStringList iconRoots() {
-  QStringList roots;
-  for (const QString& d : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-    roots << d + QStringLiteral("/icons/Adwaita");
-  roots << QStringLiteral("/usr/share/icons/Adwaita");
-  roots.removeDuplicates();
-  return roots;
-}
-
-QImage findSymbol(const QString& name) {
-  static const char* const kSizes[] = {"96x96", "64x64", "48x48"};
-  static const char* const kContexts[] = {"actions", "apps",   "categories", "devices",
-                                          "emblems", "legacy", "mimetypes",  "places",
-                                          "status",  "ui",     "emotes"};
-  const QString file = name + QStringLiteral("-symbolic.symbolic.png");
-  for (const QString& root : iconRoots())
-    for (const char* size : kSizes)
-      for (const char* context : kContexts) {
-        const QString path = root + QLatin1Char('/') + QLatin1String(size) + QLatin1Char('/') +
-                             QLatin1String(context) + QLatin1Char('/') + file;
-        if (QFileInfo::exists(path)) {
-          QImage image(path);
-          if (!image.isNull()) return image;
-        }
-      }
-  return {};
-}
-
-}  // namespace
-
-QImage adwaitaSymbol(const QString& name) {
-  // Read once per name for the whole run.
-  static QHash<QString, QImage> cache;
-  auto it = cache.find(name);
-  if (it == cache.end()) it = cache.insert(name, findSymbol(name));
-  return *it;
-}
-
-namespace {
-QImage tinted(QImage symbol, const QColor& colour) {
-  symbol = symbol.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QPainter tint(&symbol);
-  tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  tint.fillRect(symbol.rect(), colour);
-  return symbol;
-}
 }  // namespace
 
 QPixmap symbolPixmap(const QString& name, const QColor& colour, int size, qreal dpr) {
-  const QImage symbol = adwaitaSymbol(name);
-  if (symbol.isNull()) return {};
-  QPixmap pixmap = QPixmap::fromImage(
-      tinted(symbol, colour)
-          .scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  pixmap.setDevicePixelRatio(dpr);
-  return pixmap;
+  return commandPixmap(name, colour, size, dpr);
 }
 
 QPixmap badgePixmap(const QString& glyph, const QColor& colour, int size, qreal dpr,
@@ -96,11 +42,11 @@ QPixmap badgePixmap(const QString& glyph, const QColor& colour, int size, qreal 
   if (glyph.startsWith(QStringLiteral("text:"))) {
     text = glyph.mid(5);
   } else {
-    const QImage symbol = adwaitaSymbol(glyph);
+    const int inner = qRound(size * 0.52);
+    const QPixmap symbol = commandPixmap(glyph, Qt::white, inner, dpr);
     if (!symbol.isNull()) {
-      const qreal inner = size * 0.52;
-      const qreal offset = (size - inner) / 2;
-      p.drawImage(QRectF(offset, offset, inner, inner), tinted(symbol, Qt::white));
+      const int offset = (size - inner) / 2;
+      p.drawPixmap(offset, offset, symbol);
     } else {
       text = fallback.left(1);
     }
@@ -125,6 +71,14 @@ ShortcutButton::ShortcutButton(const QString& caption, const QString& glyph, con
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
+  setProperty("ownPicture", true);  // the badge is its icon
+}
+
+void ShortcutButton::setPermitted(bool permitted) {
+  if (permitted_ == permitted) return;
+  permitted_ = permitted;
+  badge_ = QPixmap();
+  update();
 }
 
 QSize ShortcutButton::sizeHint() const { return {kTileWidth, kTileHeight}; }
@@ -156,9 +110,10 @@ void ShortcutButton::paintEvent(QPaintEvent*) {
     p.drawPath(path);
   }
   const int lift = hover_ && !down ? 2 : 0;
-  if (badge_.isNull() || badgeEnabled_ != isEnabled() ||
+  const bool usable = isEnabled() && permitted_;
+  if (badge_.isNull() || badgeEnabled_ != usable ||
       badge_.devicePixelRatio() != devicePixelRatioF()) {
-    badgeEnabled_ = isEnabled();
+    badgeEnabled_ = usable;
     badge_ = badgePixmap(glyph_, badgeEnabled_ ? colour_ : QColor(0xb8, 0xbe, 0xc7), kBadge,
                          devicePixelRatioF(), text());
   }
@@ -173,7 +128,7 @@ void ShortcutButton::paintEvent(QPaintEvent*) {
   }
   p.drawPixmap(x, y, badge);
 
-  p.setPen(isEnabled() ? QColor(0x27, 0x2f, 0x3a) : QColor(0x9a, 0xa1, 0xab));
+  p.setPen(usable ? QColor(0x27, 0x2f, 0x3a) : QColor(0x9a, 0xa1, 0xab));
   const QRect textRect(4, 10 + kBadge + 6, width() - 8, height() - kBadge - 18);
   p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
 }

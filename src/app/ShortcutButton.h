@@ -2,10 +2,8 @@
 // The large shortcut buttons of the home page: a coloured badge with a white
 // symbol over the caption, a soft highlight under the mouse.
 //
-// The symbols are the symbolic icons of the Adwaita icon theme
-// (adwaita-icon-theme, CC-BY-SA 3.0 / LGPL 3), read by path at run time and
-// tinted white; a symbol that cannot be found is drawn as the caption's
-// first character.
+// The symbols are the program's command icons (ui/CommandIcons) drawn in
+// white; a symbol the set lacks is drawn as the caption's first character.
 
 #include <QColor>
 #include <QPixmap>
@@ -14,12 +12,8 @@
 
 namespace qm::ui {
 
-// The image of an Adwaita symbolic icon ("system-users"), or a null image
-// when the theme or the icon is missing.
-QImage adwaitaSymbol(const QString& name);
-
 // A badge of `size` pixels: a rounded square in `colour` with `glyph` in
-// white. `glyph` is an Adwaita symbolic icon name or "text:" + characters;
+// white. `glyph` is the name of a command icon or "text:" + characters;
 // `fallback` is drawn when the icon is missing.
 QPixmap badgePixmap(const QString& glyph, const QColor& colour, int size, qreal dpr = 1.0,
                     const QString& fallback = {});
@@ -29,6 +23,11 @@ class ShortcutButton : public QToolButton {
  public:
   ShortcutButton(const QString& caption, const QString& glyph, const QColor& colour,
                  QWidget* parent = nullptr);
+
+  // Whether the operator may use the command: a shortcut that may not is
+  // drawn greyed, yet still clickable (the click tells the operator why).
+  void setPermitted(bool permitted);
+  bool permitted() const { return permitted_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -42,6 +41,7 @@ class ShortcutButton : public QToolButton {
   QString glyph_;
   QColor colour_;
   bool hover_ = false;
+  bool permitted_ = true;
   QPixmap badge_;  // drawn once per enabled state and pixel ratio
   bool badgeEnabled_ = false;
 };
@@ -49,7 +49,7 @@ class ShortcutButton : public QToolButton {
 }  // namespace qm::ui
 
 namespace qm::ui {
-// An Adwaita symbolic icon tinted in `colour`, `size` pixels; null when the
-// icon is missing.
+// A command icon drawn in `colour`, `size` pixels; null when the set has no
+// icon of that name.
 QPixmap symbolPixmap(const QString& name, const QColor& colour, int size, qreal dpr = 1.0);
 }  // namespace qm::ui

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "bills/BaseBillForm.h"
+#include "ui/CommandIcons.h"
 #include "bills/BillLineGrid.h"
 #include "forms/base/LookupField.h"
 
@@ -50,7 +51,9 @@ QToolButton* toolButton(const QString& name, const QString& caption, QWidget* pa
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  b->setIconSize(QSize(20, 20));
+  b->setIcon(commandIcon(commandIconName(name, caption)));
   b->setMinimumHeight(30);
   b->setFocusPolicy(Qt::NoFocus);
   return b;

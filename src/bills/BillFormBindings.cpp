@@ -300,6 +300,8 @@ void TfrmBaseBillForm::InitBillGrid() {
                              QStringLiteral("单位"),     QStringLiteral("条形码"),
                              QStringLiteral("品牌"),     QStringLiteral("颜色")};
   const LineColumns& c = lineColumns(kindInfo().layout);
+  // The goods name and specification take the room of a wider window.
+  strGrid->setGrowingColumns({2, 3});
   switch (kindInfo().layout) {
     case bills::LineLayout::Trading: {
       strGrid->setColumnTitles(goods + QStringList{QStringLiteral("单价"), QStringLiteral("数量"),

@@ -10,8 +10,10 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
+#include "ui/CommandIcons.h"
 #include "ui/FormBase.h"
 
 namespace qm::ui {
@@ -144,7 +146,7 @@ BillLineGrid::BillLineGrid(QWidget* parent) : QTableWidget(parent) {
   btnSelectSP_ = new QToolButton(viewport());
   btnSelectSP_->setObjectName(QStringLiteral("btnSelectSP"));
   btnSelectSP_->setText(QStringLiteral("…"));
-  btnSelectSP_->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+  btnSelectSP_->setIcon(commandIcon(QStringLiteral("edit-find")));
   btnSelectSP_->setToolTip(QStringLiteral("选择商品"));
   btnSelectPrice_ = new QToolButton(viewport());
   btnSelectPrice_->setObjectName(QStringLiteral("btnSelectPrice"));
@@ -168,7 +170,9 @@ BillLineGrid::BillLineGrid(QWidget* parent) : QTableWidget(parent) {
           [this](int row, int column, int, int) { cellSelected(row, column); });
   connect(this, &QTableWidget::cellClicked, this,
           [this](int row, int column) { emit lineClicked(row + 1, column); });
-  connect(titles, &QHeaderView::sectionResized, this, [this](int column) {
+  connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+    // The operator dragged a column: that is its width from now on.
+    if (!growing_ && base_.count(column)) base_[column] = std::max(8, size - grown_[column]);
     placeShownButtons();
     if (column == 0) syncLineNumbers();
   });
@@ -249,7 +253,9 @@ void BillLineGrid::setTitle(int column, const QString& text) {
 }
 
 int BillLineGrid::width(int column) const {
-  return isColumnHidden(column) ? -1 : columnWidth(column);
+  if (isColumnHidden(column)) return -1;
+  const auto it = base_.find(column);
+  return it != base_.end() ? it->second : columnWidth(column);
 }
 
 void BillLineGrid::setWidth(int column, int width) {
@@ -258,9 +264,41 @@ void BillLineGrid::setWidth(int column, int width) {
     setColumnHidden(column, true);
   } else {
     setColumnHidden(column, false);
+    base_[column] = width;
+    grown_[column] = 0;
     setColumnWidth(column, width);
   }
+  growColumns();
   if (column == 0) syncLineNumbers();
+}
+
+void BillLineGrid::setGrowingColumns(const QList<int>& columns) {
+  growingColumns_ = columns;
+  growColumns();
+}
+
+void BillLineGrid::growColumns() {
+  if (growingColumns_.isEmpty()) return;
+  int used = 0;
+  QList<int> growing;
+  for (int c = 0; c < columnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    used += width(c);
+    if (growingColumns_.contains(c)) growing << c;
+  }
+  if (growing.isEmpty()) return;
+  const int spare = std::max(0, viewport()->width() - used);
+  growing_ = true;
+  for (int i = 0; i < growing.size(); ++i) {
+    const int c = growing[i];
+    // The last growing column takes what the division leaves.
+    const int extra = i + 1 < growing.size() ? spare / static_cast<int>(growing.size())
+                                             : spare - spare / static_cast<int>(growing.size()) *
+                                                           (static_cast<int>(growing.size()) - 1);
+    grown_[c] = extra;
+    setColumnWidth(c, width(c) + extra);
+  }
+  growing_ = false;
 }
 
 void BillLineGrid::setEditableColumns(const QSet<int>& columns) {
@@ -413,6 +451,7 @@ void BillLineGrid::scrollContentsBy(int dx, int dy) {
 
 void BillLineGrid::resizeEvent(QResizeEvent* event) {
   QTableWidget::resizeEvent(event);
+  growColumns();
   placeShownButtons();
   syncLineNumbers();
 }

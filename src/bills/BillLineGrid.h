@@ -50,6 +50,10 @@ class BillLineGrid : public QTableWidget {
   int width(int column) const;
   // -1 hides the column; any other value shows it with that width.
   void setWidth(int column, int width);
+  // Columns that share the room the grid has beyond its columns' widths
+  // (the goods name and specification): they grow with the window and
+  // shrink back to their width, which stays what width() tells.
+  void setGrowingColumns(const QList<int>& columns);
   void setEditableColumns(const QSet<int>& columns);
   bool isEditableColumn(int column) const { return editable_.contains(column); }
   // Columns that take only "-", "." and digits.
@@ -147,6 +151,11 @@ class BillLineGrid : public QTableWidget {
   void buildLineNumbers();
   void syncLineNumbers();
 
+  void growColumns();
+  std::map<int, int> base_;   // the widths set or dragged, without the growth
+  std::map<int, int> grown_;  // what each growing column has beyond its width
+  QList<int> growingColumns_;
+  bool growing_ = false;      // the grid itself is setting the widths
   QSet<int> editable_;
   QSet<int> numeric_;
   std::map<int, int> moves_;

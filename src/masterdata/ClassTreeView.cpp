@@ -38,7 +38,7 @@ ClassTreeView::ClassTreeView(data::Tdm& dm, const QString& classTable, QWidget* 
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
   tree_->setUniformRowHeights(true);
-  tree_->setStyleSheet(QStringLiteral("QTreeView::item { height: 22px; }"));
+  setSelectedInRed(false);
   tree_->setContextMenuPolicy(Qt::DefaultContextMenu);
   tree_->installEventFilter(this);
   layout->addWidget(tree_);
@@ -69,6 +69,15 @@ void ClassTreeView::setRefreshCaption(const QString& caption) { actRefresh_->set
 void ClassTreeView::setHint(const QString& hint) {
   hint_->setText(hint);
   hint_->setVisible(!hint.isEmpty());
+}
+
+void ClassTreeView::setSelectedInRed(bool on) {
+  QString style = QStringLiteral("QTreeView::item { height: 22px; }");
+  if (on)
+    style += QStringLiteral(
+        "QTreeView::item:selected { color: #e01b1b; background: #fde8e8; }"
+        "QTreeView::item:selected:!active { color: #e01b1b; background: #fde8e8; }");
+  tree_->setStyleSheet(style);
 }
 
 QTreeWidgetItem* ClassTreeView::rootItem() const { return tree_->topLevelItem(0); }

@@ -67,6 +67,8 @@ class ClassTreeView : public QWidget {
   QAction* refreshAction() const { return actRefresh_; }
   // A grey line of hint text over the tree (empty: none).
   void setHint(const QString& hint);
+  // The selected node drawn in red (the stock report's tree).
+  void setSelectedInRed(bool on);
 
   // ---- the selection ----
   // The selected class's id; nullopt when the root or nothing is selected.

@@ -104,6 +104,8 @@ void TfrmSelectSp::buildLayout() {
   grid_->setObjectName(QStringLiteral("gdGrid"));
   grid_->setColumns(goodsChooserColumns());
   grid_->setMultiSelect(true);
+  grid_->setRowHeight(20);
+  grid_->setEmptyText(QStringLiteral("无商品数据"));
   grid_->installEventFilter(this);
   FormBehaviour::keepEnter(grid_);
   split->addWidget(tree_);

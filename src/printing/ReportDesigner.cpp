@@ -1,5 +1,6 @@
 #include "printing/ReportDesigner.h"
 
+#include <QRegularExpression>
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
@@ -48,6 +49,32 @@ bool sameItem(const ReportItem& a, const ReportItem& b) {
 }
 
 }  // namespace
+
+QString barcodeTypeCaption(const QString& type) {
+  if (type == QLatin1String("code128")) return QStringLiteral("128码");
+  if (type == QLatin1String("ean13")) return QStringLiteral("13位商品条码");
+  if (type == QLatin1String("qr")) return QStringLiteral("二维码");
+  if (type == QLatin1String("auto")) return QStringLiteral("自动（商品条码或128码）");
+  return QStringLiteral("其它条码");
+}
+
+QString itemCaption(const ReportItem& item) {
+  QString kind;
+  switch (item.type) {
+    case ItemType::Text: kind = QStringLiteral("文本"); break;
+    case ItemType::Field: kind = QStringLiteral("字段"); break;
+    case ItemType::Capital: kind = QStringLiteral("大写金额"); break;
+    case ItemType::Line: kind = QStringLiteral("线条"); break;
+    case ItemType::Rect: kind = QStringLiteral("矩形"); break;
+    case ItemType::Barcode: kind = QStringLiteral("条码"); break;
+    case ItemType::Image: kind = QStringLiteral("图片"); break;
+  }
+  // The item's number within the template ("Memo50" → 50) tells items of a
+  // kind apart; the name itself stays inside the template.
+  static const QRegularExpression number(QStringLiteral("(\\d+)$"));
+  const QRegularExpressionMatch m = number.match(item.name);
+  return m.hasMatch() ? QStringLiteral("%1 %2号").arg(kind, m.captured(1)) : kind;
+}
 
 // One undoable step: the template before and after, as its text.
 class SnapshotCommand : public QUndoCommand {
@@ -226,6 +253,7 @@ void TfrmReportDesigner::buildUi() {
   auto* form = new QFormLayout;
   sideLay->addLayout(form);
   lbName_ = new QLabel(side);
+  lbName_->setObjectName(QStringLiteral("lbName"));
   form->addRow(QStringLiteral("名称"), lbName_);
   edtText_ = new QLineEdit(side);
   edtText_->setObjectName(QStringLiteral("edtText"));
@@ -269,11 +297,14 @@ void TfrmReportDesigner::buildUi() {
   edtFormat_->setToolTip(QStringLiteral("数字：0.00、#,##0.00、money、price、count；日期：yyyy-MM-dd"));
   form->addRow(QStringLiteral("格式"), edtFormat_);
   cbbBarcode_ = new QComboBox(side);
-  cbbBarcode_->addItems(barcodeTypes());
+  cbbBarcode_->setObjectName(QStringLiteral("cbbBarcode"));
+  // The operator reads the kinds' Chinese names; the template keeps the
+  // identifiers.
+  for (const QString& type : barcodeTypes()) cbbBarcode_->addItem(barcodeTypeCaption(type), type);
   form->addRow(QStringLiteral("条码类型"), cbbBarcode_);
   spinBand_ = spin("区域高度(mm)", 2000);
   spinBand_->setObjectName(QStringLiteral("spinBand"));
-  chkPad_ = new QCheckBox(QStringLiteral("空行补足到 SumRow"), side);
+  chkPad_ = new QCheckBox(QStringLiteral("空行补足到每页行数"), side);
   form->addRow(QString(), chkPad_);
   preview_ = new QLabel(side);
   preview_->setObjectName(QStringLiteral("lbPreview"));
@@ -331,7 +362,7 @@ void TfrmReportDesigner::rebuildScene() {
   for (int b = 0; b < int(model_.bands.size()); ++b) {
     const ReportBand& band = model_.bands[size_t(b)];
     auto* caption = scene_->addSimpleText(bandTypeCaption(band.type) +
-                                          (band.padToSumRow ? QStringLiteral("（补足 SumRow）") : QString()));
+                                          (band.padToSumRow ? QStringLiteral("（补足空行）") : QString()));
     QFont f = caption->font();
     f.setPointSizeF(3);
     caption->setFont(f);
@@ -386,7 +417,7 @@ void TfrmReportDesigner::showProperties() {
     chkPad_->setChecked(band->padToSumRow);
   }
   if (it) {
-    lbName_->setText(QStringLiteral("%1（%2）").arg(it->name, itemTypeName(it->type)));
+    lbName_->setText(itemCaption(*it));
     edtText_->setText(it->text);
     cbbField_->setCurrentIndex(0);
     spinX_->setValue(it->x);
@@ -400,7 +431,7 @@ void TfrmReportDesigner::showProperties() {
     chkBorder_->setChecked(it->border.any());
     chkWrap_->setChecked(it->wrap);
     edtFormat_->setText(it->format);
-    cbbBarcode_->setCurrentText(it->barcodeType);
+    cbbBarcode_->setCurrentIndex(std::max(0, cbbBarcode_->findData(it->barcodeType)));
   } else {
     lbName_->clear();
   }
@@ -426,7 +457,7 @@ void TfrmReportDesigner::applyProperties() {
     next.border.setAll(chkBorder_->isChecked());
     next.wrap = chkWrap_->isChecked();
     next.format = edtFormat_->text().trimmed();
-    next.barcodeType = cbbBarcode_->currentText();
+    next.barcodeType = cbbBarcode_->currentData().toString();
   }
   const double height = spinBand_->value();
   const bool pad = chkPad_->isChecked();

@@ -29,6 +29,13 @@ namespace qm::printing {
 
 class DesignItem;
 
+// What the operator reads for a barcode kind of the templates ("code128" →
+// "128码", "auto" → "自动（商品条码或128码）").
+QString barcodeTypeCaption(const QString& type);
+// The panel's name of an item: its kind in Chinese and its number ("文本
+// 50号" for the template's "Memo50").
+QString itemCaption(const ReportItem& item);
+
 class TfrmReportDesigner : public QDialog {
   Q_OBJECT
  public:

@@ -3,13 +3,14 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "ui/Messages.h"
 
@@ -60,7 +61,8 @@ void ReportChartPane::setPoints(const std::vector<reports::ChartPoint>& points,
     xAxis_ = new QBarCategoryAxis;
     chart_->addAxis(xAxis_, Qt::AlignBottom);
     series_->attachAxis(xAxis_);
-    yAxis_ = new QValueAxis;
+    yAxis_ = new QCategoryAxis;
+    yAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart_->addAxis(yAxis_, Qt::AlignLeft);
     series_->attachAxis(yAxis_);
   }
@@ -78,9 +80,29 @@ void ReportChartPane::setPoints(const std::vector<reports::ChartPoint>& points,
   xAxis_->clear();
   xAxis_->append(labels);
   xAxis_->setLabelsAngle(labels.size() > 12 ? -90 : 0);
-  yAxis_->setRange(0, top > 0 ? top * 1.05 : 1);
-  yAxis_->applyNiceNumbers();
+  // Round steps (1, 2 or 5 times a power of ten), each labelled in the
+  // amount's display format.
+  const double wanted = top > 0 ? top * 1.05 / 5 : 0.2;
+  const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+  double step = power;
+  for (const double f : {1.0, 2.0, 5.0, 10.0})
+    if (f * power >= wanted) {
+      step = f * power;
+      break;
+    }
+  const int steps = std::max(1, static_cast<int>(std::ceil(top * 1.05 / step)));
+  for (const QString& old : yAxis_->categoriesLabels()) yAxis_->remove(old);
+  for (int i = 0; i <= steps; ++i) {
+    const Money tick = Money::fromText(QString::number(step * i, 'f', 4));
+    yAxis_->append(tick.format(valueFormat_), step * i);
+  }
+  yAxis_->setRange(0, step * steps);
   if (title_) title_->setText(valueTitle);
+}
+
+void ReportChartPane::setValueFormat(const QString& pattern) {
+  valueFormat_ = pattern.isEmpty() ? QStringLiteral("0.00") : pattern;
+  if (bars_) setPoints(points_, bars_->label());
 }
 
 bool ReportChartPane::exportPng(const QString& fileName) const {

@@ -14,7 +14,7 @@ class QBarCategoryAxis;
 class QBarSeries;
 class QBarSet;
 class QChart;
-class QValueAxis;
+class QCategoryAxis;
 class QChartView;
 class QLabel;
 class QToolButton;
@@ -30,6 +30,10 @@ class ReportChartPane : public QWidget {
   // Draws the bars; `valueTitle` names the amount ("商品总金额").
   void setPoints(const std::vector<reports::ChartPoint>& points, const QString& valueTitle);
   const std::vector<reports::ChartPoint>& points() const { return points_; }
+  // The display format of the amounts on the value axis (MoneySet);
+  // "0.00" until set.
+  void setValueFormat(const QString& pattern);
+  QCategoryAxis* valueAxis() const { return yAxis_; }
 
   QChart* chart() const { return chart_; }
   QChartView* view() const { return view_; }
@@ -53,7 +57,8 @@ class ReportChartPane : public QWidget {
   QBarSeries* series_ = nullptr;
   QBarSet* bars_ = nullptr;
   QBarCategoryAxis* xAxis_ = nullptr;
-  QValueAxis* yAxis_ = nullptr;
+  QCategoryAxis* yAxis_ = nullptr;
+  QString valueFormat_ = QStringLiteral("0.00");
   QLabel* title_ = nullptr;
   std::vector<reports::ChartPoint> points_;
 };

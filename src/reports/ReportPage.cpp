@@ -164,6 +164,8 @@ TfrmReportPage::TfrmReportPage(const PageEnv& env, const QString& page, QWidget*
     bodyLayout()->removeWidget(DBGrid);
     split->addWidget(DBGrid);
     chartPane = new ReportChartPane(split);
+    chartPane->setValueFormat(env.ctx.dm ? env.ctx.dm->settings().MoneySet
+                                           : env.ctx.settings.MoneySet);
     split->addWidget(chartPane);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/CommandIcons.h"
 #include "ui/ErrorText.h"
 #include "bills/WarehouseBox.h"
 #include "engine/bills/Bill.h"
@@ -47,6 +48,7 @@ TfrmViewStock::TfrmViewStock(const PageEnv& env, QWidget* parent)
 
   // The class tree on the left.
   tvClass = new ClassTreeView(dm(), QStringLiteral("ZlSpClass"), this);
+  tvClass->setSelectedInRed(true);
   tvClass->setObjectName(QStringLiteral("tvClass"));
   tvClass->setFixedWidth(180);
   bodyLayout()->insertWidget(0, tvClass);
@@ -114,7 +116,7 @@ TfrmViewStock::TfrmViewStock(const PageEnv& env, QWidget* parent)
   btnWarn = new QToolButton(toolbar());
   btnWarn->setObjectName(QStringLiteral("btnWarn"));
   btnWarn->setText(QStringLiteral("库存提醒"));
-  btnWarn->setIcon(QIcon::fromTheme(QStringLiteral("dialog-warning")));
+  btnWarn->setIcon(commandIcon(QStringLiteral("dialog-warning")));
   btnWarn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   btnWarn->setPopupMode(QToolButton::InstantPopup);
   auto* warnMenu = new QMenu(btnWarn);

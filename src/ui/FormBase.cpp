@@ -1,5 +1,7 @@
 #include "ui/FormBase.h"
 
+#include "ui/CommandIcons.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,6 +115,7 @@ bool FormBehaviour::focusNextControl(QWidget* current) {
 bool FormBehaviour::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::Show) {
     if (features_ & HandCursor) applyHandCursor(window_);
+    applyCommandIcons(window_);  // also for buttons made after construction
     if (!shown_ && (features_ & Centred) && window_->isWindow()) centre(window_);
     shown_ = true;
   }

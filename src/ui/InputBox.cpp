@@ -19,10 +19,8 @@ TfrmInputBox::TfrmInputBox(const QString& title, const QString& prompt, const QS
     : PopupFrame(parent),
       lbPrompt_(new QLabel(this)),
       edtInput_(new QLineEdit(this)),
-      btnOK_(makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定"), popup::kYes,
-                        popup::kYesHover)),
-      btnCancel_(makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消"), popup::kNo,
-                            popup::kNoHover)) {
+      btnOK_(makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定"), true)),
+      btnCancel_(makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消"), false)) {
   setObjectName(QStringLiteral("TfrmInputBox"));
   setTitle(title);
   lbPrompt_->setObjectName(QStringLiteral("lbPrompt"));

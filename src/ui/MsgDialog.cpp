@@ -42,10 +42,8 @@ TfrmMsgDialog::TfrmMsgDialog(MessageKind kind, const QString& text, const QStrin
     : PopupFrame(parent),
       kind_(kind),
       lbMsg_(new QLabel(this)),
-      btnOK_(makeButton(this, QStringLiteral("btnOK"), QStringLiteral("是"), popup::kYes,
-                        popup::kYesHover)),
-      btnCancel_(makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("否"), popup::kNo,
-                            popup::kNoHover)) {
+      btnOK_(makeButton(this, QStringLiteral("btnOK"), QStringLiteral("是"), true)),
+      btnCancel_(makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("否"), false)) {
   setObjectName(QStringLiteral("TfrmMsgDialog"));
   setTitle(title);
 

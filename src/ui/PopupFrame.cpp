@@ -1,5 +1,6 @@
 #include "ui/PopupFrame.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,15 +12,6 @@
 namespace qm::ui {
 
 namespace {
-
-QString buttonStyle(const QColor& normal, const QColor& hover) {
-  return QStringLiteral(
-             "QPushButton { background-color: %1; color: white; font-weight: bold;"
-             " border: none; }"
-             "QPushButton:hover { background-color: %2; }"
-             "QPushButton:pressed { background-color: %2; padding-top: 1px; }")
-      .arg(normal.name(), hover.name());
-}
 
 QString closeButtonStyle(const QColor& text) {
   return QStringLiteral(
@@ -76,14 +68,20 @@ void PopupFrame::setTitleBarColours(const QColor& background, const QColor& text
 QColor PopupFrame::titleBarColour() const { return panel1_->palette().color(QPalette::Window); }
 
 QPushButton* PopupFrame::makeButton(QWidget* parent, const QString& objectName, const QString& text,
-                                    const QColor& normal, const QColor& hover) {
+                                    bool answer) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(objectName);
   b->setFixedSize(popup::kButtonWidth, popup::kButtonHeight);
   b->setFocusPolicy(Qt::NoFocus);
   b->setAutoDefault(false);
+  b->setDefault(answer);  // drawn as the desktop draws the default button
   b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(buttonStyle(normal, hover));
+  // The desktop's own button colours: the popup's near-white fill is for
+  // its text area only.
+  b->setPalette(QApplication::palette(b));
+  QFont f = b->font();
+  f.setBold(answer);
+  b->setFont(f);
   return b;
 }
 

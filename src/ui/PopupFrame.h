@@ -2,8 +2,8 @@
 // The look shared by the program's own small popups (the message window and
 // the text prompt): borderless, a thin grey border around a near-white
 // fill, a grey title bar (`Panel1`) with the title (`lbTitle`) and an "X"
-// (`SpeedButton1`) that closes with "no", and flat coloured buttons with
-// white bold text. Dragging the title bar moves the window.
+// (`SpeedButton1`) that closes with "no", and buttons drawn in the
+// desktop's own colours. Dragging the title bar moves the window.
 
 #include <QColor>
 #include <QDialog>
@@ -27,8 +27,6 @@ inline const QColor kTitleBar{0xE1, 0xE1, 0xE1};
 inline const QColor kTitleText{0x28, 0x28, 0x28};
 inline const QColor kErrorTitleBar{0xFF, 0x1C, 0x1C};
 inline const QColor kMessageText{0x19, 0x19, 0x19};
-inline const QColor kYes{0x77, 0xB8, 0xF9}, kYesHover{0x23, 0x8C, 0xF5};
-inline const QColor kNo{0xD1, 0xD1, 0xD1}, kNoHover{0x9C, 0x9C, 0x9C};
 }  // namespace popup
 
 class PopupFrame : public QDialog {
@@ -46,11 +44,12 @@ class PopupFrame : public QDialog {
   QLabel* titleLabel() const { return lbTitle_; }
   QToolButton* closeButton() const { return speedButton1_; }
 
-  // A flat button of the popups: white bold text on `normal`, `hover`
-  // under the mouse; it never takes the keyboard focus, so that Enter and
-  // Esc always reach the window.
+  // A button of the popups in the desktop's palette; `answer` marks the
+  // positive one ("是", "确定": bold, drawn as the default button). It
+  // never takes the keyboard focus, so that Enter and Esc always reach the
+  // window.
   static QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& text,
-                                 const QColor& normal, const QColor& hover);
+                                 bool answer);
 
  signals:
   void closeClicked();

@@ -77,6 +77,7 @@ class TestDataGrid : public QObject {
   void sortOnDemandReadsTheRestFirst();
   void checkColumn();
   void layoutSavedRestoredAndKept();
+  void columnsFitWithoutALayout();
   void rowColours();
   void columnsOfThePage();
   void largeListOnDemand();
@@ -215,6 +216,7 @@ void TestDataGrid::layoutSavedRestoredAndKept() {
     QCOMPARE(h->sectionSize(money), 171);
     QCOMPARE(grid.sortModel()->headerData(money, Qt::Horizontal).toString(),
              QStringLiteral("应收金额"));
+    h->resizeSection(grid.columnOf("BILLCODE"), 100);
     QVERIFY(grid.saveLayout());
   }
   DataGrid grid;
@@ -227,6 +229,44 @@ void TestDataGrid::layoutSavedRestoredAndKept() {
   QCOMPARE(h->sectionSize(money), 171);
   QCOMPARE(h->sectionSize(grid.columnOf("BILLCODE")), 100);
   QVERIFY(!grid.isColumnVisible("BILLNOTE"));  // not a column of the page
+}
+
+// Without a saved layout every column shows its title and its texts whole:
+// a bill code, a date, the money format's widest usual amount; a long name
+// is capped. A saved layout (above) wins over this.
+void TestDataGrid::columnsFitWithoutALayout() {
+  test::TestDataModule fixture;
+  auto& dm = fixture.dm();
+  addBills(dm.fdCon(), 3, {"571.68", "70.26", "123456.5"});
+  db::inTransaction(dm.fdCon(), [](db::Transaction& tx) {
+    tx.exec(QStringLiteral("UPDATE BUSBILL SET BILLCODE = 'XS.20261201-00001', CUSNAME = '%1' "
+                           "WHERE BILLCODE = 'XS.000001'")
+                .arg(QString(60, QChar(0x5546))));
+  });
+  DataGrid grid;
+  grid.setColumns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"CUSNAME", "客户名称"},
+                   {"YSMONEY", "应收金额"}, {"ISSH", "审核"}});
+  grid.setLayoutName(dm.AppDir(), QStringLiteral("frmFitGrid"));  // none saved
+  grid.open(dm, QStringLiteral("fdSXCH1"), salesBills());
+  grid.resize(1200, 400);
+  QHeaderView* h = grid.horizontalHeader();
+  const QFontMetrics cells(grid.font()), titles(h->font());
+  for (const char* field : {"BILLCODE", "DDATE", "YSMONEY", "ISSH"}) {
+    const int c = grid.columnOf(field);
+    const int title = titles.horizontalAdvance(grid.columnTitle(field));
+    QVERIFY2(h->sectionSize(c) > title + 12, field);
+    for (int r = 0; r < grid.loadedRows(); ++r) {
+      const QString text = grid.queryModel()->displayText(r, c);
+      QVERIFY2(h->sectionSize(c) > cells.horizontalAdvance(text) + 6, qPrintable(text));
+    }
+  }
+  // Room for the money format's wide amounts, not just the ones loaded.
+  QVERIFY(h->sectionSize(grid.columnOf("YSMONEY")) >
+          cells.horizontalAdvance(Money::fromInt(9999999).format(grid.queryModel()->displayFormat(
+              grid.columnOf("YSMONEY")))));
+  // A very long name is capped.
+  const int name = h->sectionSize(grid.columnOf("CUSNAME"));
+  QVERIFY(name > 150 && name <= 280);
 }
 
 void TestDataGrid::rowColours() {

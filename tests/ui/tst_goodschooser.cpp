@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "forms/base/DataGrid.h"
 #include "app/Application.h"
 #include "ui/MessageRecorder.h"
 #include "engine/data/Tdm.h"
@@ -227,6 +228,11 @@ void TestGoodsChooser::emptyListRefusesTheChoice() {
   chooser.selectAll();
   QCOMPARE(f.messages.messageTexts(), QStringList({"没有商品信息。", "没有商品信息。"}));
   QVERIFY(!chooser.FIsSelect);
+  // What the empty list says, on rows 20 pixels high.
+  auto* grid = qobject_cast<DataGrid*>(chooser.gdGrid());
+  QVERIFY(grid);
+  QCOMPARE(grid->emptyText(), QStringLiteral("无商品数据"));
+  QCOMPARE(chooser.gdGrid()->verticalHeader()->defaultSectionSize(), 20);
 }
 
 void TestGoodsChooser::priceColumnByBillKind_data() {

@@ -3,6 +3,7 @@
 // order, visible columns only, every row, numbers as numbers).
 
 #include <QFile>
+#include <QtEndian>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -12,10 +13,17 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/document.hpp>
 #include <orcus/spreadsheet/factory.hpp>
+#include <orcus/spreadsheet/sheet.hpp>
+#include <orcus/spreadsheet/styles.hpp>
+#include <ixion/address.hpp>
+#include <ixion/model_context.hpp>
 #include <sstream>
+#include <zlib.h>
 
 #include "ui/MessageRecorder.h"
 #include "engine/data/Tdm.h"
+#include "engine/common/XlsxSheet.h"
+#include "engine/reports/ReportRun.h"
 #include "forms/base/GridExport.h"
 #include "forms/base/QueryModel.h"
 #include "support/TestDataModule.h"
@@ -68,6 +76,66 @@ struct Sheet {
     return s;
   }
 };
+
+// The text of one part of a zip file (an .xlsx), inflated; empty when
+// missing. Enough for the files of the exports: entries are deflated and
+// their sizes are in the local headers.
+QByteArray zipEntry(const QString& path, const QByteArray& name) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray zip = f.readAll();
+  const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+  const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+  for (qsizetype at = 0; at + 30 <= zip.size() && u32(at) == 0x04034b50;) {
+    const quint32 packed = u32(at + 18), size = u32(at + 22);
+    const quint16 nameLength = u16(at + 26), extra = u16(at + 28);
+    const qsizetype data = at + 30 + nameLength + extra;
+    if (zip.mid(at + 30, nameLength) == name && u16(at + 8) == 8) {
+      QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+      z_stream zs{};
+      inflateInit2(&zs, -MAX_WBITS);
+      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + data));
+      zs.avail_in = packed;
+      zs.next_out = reinterpret_cast<Bytef*>(out.data());
+      zs.avail_out = size;
+      const int rc = inflate(&zs, Z_FINISH);
+      inflateEnd(&zs);
+      return rc == Z_STREAM_END ? out : QByteArray();
+    }
+    at = data + packed;
+  }
+  return {};
+}
+
+// A number cell read back by the spreadsheet library: its value and the
+// format it shows with.
+struct NumberCell {
+  bool numeric = false;
+  double value = 0;
+  QString format;
+};
+
+NumberCell readNumberCell(const QString& path, int row, int column) {
+  orcus::spreadsheet::range_size_t size{1048576, 16384};
+  orcus::spreadsheet::document doc{size};
+  orcus::spreadsheet::import_factory factory{doc};
+  orcus::orcus_xlsx loader(&factory);
+  loader.read_file(QFile::encodeName(path).toStdString());
+  NumberCell cell;
+  const ixion::model_context& cx = doc.get_model_context();
+  const ixion::abs_address_t at(0, row, column);
+  cell.numeric = cx.get_celltype(at) == ixion::celltype_t::numeric;
+  if (!cell.numeric) return cell;
+  cell.value = cx.get_numeric_value(at);
+  const orcus::spreadsheet::styles& styles = doc.get_styles();
+  const size_t xf = doc.get_sheet(0)->get_cell_format(row, column);
+  if (const auto* cf = styles.get_cell_format(xf))
+    for (size_t i = 0; i < styles.get_number_format_count(); ++i)
+      if (const auto* nf = styles.get_number_format(i); nf && nf->identifier == cf->number_format)
+        cell.format = QString::fromUtf8(nf->format_string.data(),
+                                        static_cast<qsizetype>(nf->format_string.size()));
+  return cell;
+}
 
 void addAccounts(db::Connection& conn) {
   db::inTransaction(conn, [&](db::Transaction& tx) {
@@ -126,6 +194,9 @@ class TestGridExport : public QObject {
   void sheetNameFromCaption();
   void plainExportAppendsTheExtension();
   void fitGridColumnsAddsRoom();
+  void numbersAreExact_data();
+  void numbersAreExact();
+  void sheetLimitsRefuseTheSave();
 };
 
 void TestGridExport::emptyListIsRefused() {
@@ -297,6 +368,99 @@ void TestGridExport::fitGridColumnsAddsRoom() {
   FitGridColumns(&grid);
   QCOMPARE(grid.columnWidth(0), fitted0 + 20);
   QCOMPARE(grid.columnWidth(1), fitted1 + 20);
+}
+
+// The grid's export and the report's export write the same cells: each
+// amount as its exact decimal, read back as the double nearest to it, in
+// the column's display format.
+void TestGridExport::numbersAreExact_data() {
+  QTest::addColumn<bool>("report");
+  QTest::newRow("grid") << false;
+  QTest::newRow("report") << true;
+}
+
+void TestGridExport::numbersAreExact() {
+  QFETCH(bool, report);
+  // The grid's cells tell their display format; the report's columns have
+  // a kind whose format comes from the run's formats below.
+  const struct {
+    const char* value;
+    double nearest;
+    const char* format;      // the grid cell's display format
+    data::ColumnFormat kind;  // the report column's
+    const char* cellFormat;  // what the spreadsheet cell shows with
+  } cases[] = {
+      {"571.68", 571.68, "#,##0.00", data::ColumnFormat::Money, "#,##0.00"},
+      {"70.26", 70.26, "0.00", data::ColumnFormat::Price, "0.00"},
+      {"-0.0001", -0.0001, "0.0000", data::ColumnFormat::Count, "0.0000"},
+      {"1234567890123.4567", 1234567890123.4567, "0.", data::ColumnFormat::Count, "0"},
+  };
+  const int n = static_cast<int>(std::size(cases));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("n.xlsx"));
+  if (report) {
+    reports::ReportFormats f;
+    f.money = QStringLiteral("#,##0.00");
+    f.price = QStringLiteral("0.00");
+    f.count = QStringLiteral("0.0000");
+    reports::ReportTable t;
+    t.rows.emplace_back();
+    for (int c = 0; c < n; ++c) {
+      t.columns.push_back({QStringLiteral("F%1").arg(c), QStringLiteral("列%1").arg(c),
+                           cases[c].kind});
+      t.rows.back().push_back(Money::fromText(QString::fromUtf8(cases[c].value)));
+    }
+    QString error;
+    QVERIFY2(reports::writeReportXlsx(t, f, QStringLiteral("BB"), path, &error), qPrintable(error));
+  } else {
+    QStandardItemModel model(1, n);
+    for (int c = 0; c < n; ++c) {
+      const Money m = Money::fromText(QString::fromUtf8(cases[c].value));
+      auto* item = new QStandardItem(m.format(QString::fromUtf8(cases[c].format)));
+      item->setData(QVariant::fromValue(m), kMoneyRole);
+      item->setData(QString::fromUtf8(cases[c].format), kDisplayFormatRole);
+      model.setItem(0, c, item);
+    }
+    QTableView grid;
+    grid.setModel(&model);
+    MessageRecorder rec;
+    MessageRecorderGuard guard(rec);
+    QVERIFY(ExportDataToExcel(&grid, QStringLiteral("金额"), path));
+  }
+  const QByteArray xml = zipEntry(path, "xl/worksheets/sheet1.xml");
+  QVERIFY(!xml.isEmpty());
+  for (int c = 0; c < n; ++c) {
+    const NumberCell cell = readNumberCell(path, 1, c);
+    QVERIFY2(cell.numeric, cases[c].value);
+    QCOMPARE(cell.value, cases[c].nearest);
+    if (!report || c < 3) QCOMPARE(cell.format, QString::fromUtf8(cases[c].cellFormat));
+    // The file holds the exact decimal, not a double's 16-digit rendering.
+    QVERIFY2(xml.contains(QByteArray(QByteArray("<v>") + cases[c].value + "</v>")), cases[c].value);
+  }
+}
+
+// Past the format's rows or columns the file is refused, not cut short, and
+// nothing is left behind.
+void TestGridExport::sheetLimitsRefuseTheSave() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("big.xlsx"));
+  XlsxSheet rows;
+  for (int r = 0; r < XlsxSheet::kMaxRows; ++r) rows.addRow();
+  rows.addText(QStringLiteral("最后一行"));
+  QString error;
+  QVERIFY(rows.save(path, QStringLiteral("S"), &error));
+  rows.addRow();  // one row too many
+  rows.addText(QStringLiteral("多出的一行"));
+  QVERIFY(QFile::remove(path));
+  QVERIFY(!rows.save(path, QStringLiteral("S"), &error));
+  QVERIFY(error.contains(QStringLiteral("1048576")));
+  QVERIFY(!QFile::exists(path));
+
+  XlsxSheet columns;
+  columns.addRow();
+  for (int c = 0; c <= XlsxSheet::kMaxColumns; ++c) columns.addEmpty();
+  QVERIFY(!columns.save(path, QStringLiteral("S"), &error));
+  QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestGridExport)

@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "ui/CommandIcons.h"
+
 #include "app/Application.h"
 #include "app/HomeCatalogue.h"
 #include "app/HomePage.h"
@@ -263,6 +265,13 @@ class TestHomePage : public QObject {
     ctx.rights = denying({"mmSXCH", "mmYs", "mmkhsum", "mmDaySaleReport", "mmColor"});
     TfrmMain main(ctx, test::registryWithEverything(rec));
     QStringList* seen = recordChosenItems(main);
+    // A shortcut of a forbidden item is drawn disabled, yet tells why when
+    // chosen; the others look usable.
+    if (popup.isEmpty())
+      if (auto* b = qobject_cast<ShortcutButton*>(main.homePage()->shortcut(tab, what)))
+        QVERIFY(!b->permitted());
+    auto* allowed = qobject_cast<ShortcutButton*>(main.homePage()->shortcut(2, "销售退货单"));
+    QVERIFY(allowed && allowed->permitted());
     act(*main.homePage(), tab, what, popup, entry);
     QCOMPARE(*seen, QStringList());
     QCOMPARE(main.pageArea()->tabCaptions(), QStringList{"软件首页"});
@@ -317,14 +326,14 @@ class TestHomePage : public QObject {
     QCOMPARE(rows(4).size(), 9);
   }
 
-  // Every symbol the home page names is in the icon theme; a missing one
-  // is drawn as the caption's first character.
+  // Every symbol the home page names is in the program's icon set; a
+  // missing one is drawn as the caption's first character.
   void iconsFromTheThemeOrDrawn() {
     for (const home::HomeTab& tab : home::homeTabs())
       for (const home::ShortcutGroup& g : tab.groups)
         for (const home::Shortcut& s : g.shortcuts)
           if (!s.glyph.startsWith("text:"))
-            QVERIFY2(!adwaitaSymbol(s.glyph).isNull(), qPrintable(s.glyph));
+            QVERIFY2(hasCommandIcon(s.glyph), qPrintable(s.glyph));
     auto whitePixels = [](const QPixmap& p) {
       const QImage image = p.toImage();
       int n = 0;
@@ -336,6 +345,47 @@ class TestHomePage : public QObject {
     QVERIFY(whitePixels(drawn) > 20);
     const QPixmap empty = badgePixmap("no-such-symbol", QColor("#2f80ed"), 52, 1.0, "");
     QCOMPARE(whitePixels(empty), 0);
+  }
+
+  // Every command of the main menu has its picture, drawn from the
+  // program's own set at the pixel ratio asked for (sharp at 2x, not a
+  // 1x picture scaled up), grey when disabled.
+  void menuCommandsHaveIcons() {
+    TfrmMain main(test::plainContext());
+    int commands = 0;
+    for (QAction* top : main.mainMenu()->actions()) {
+      QMenu* menu = top->menu();
+      QVERIFY(menu);
+      QList<QAction*> items = menu->actions();
+      for (int i = 0; i < items.size(); ++i) {
+        QAction* a = items[i];
+        if (a->isSeparator()) continue;
+        if (a->menu()) {
+          items += a->menu()->actions();
+          continue;
+        }
+        ++commands;
+        QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName() + " " + a->text()));
+        for (const qreal dpr : {1.0, 2.0}) {
+          const QPixmap pm = a->icon().pixmap(QSize(16, 16), dpr);
+          QCOMPARE(pm.size(), QSize(16, 16) * dpr);
+          const QImage img = pm.toImage();
+          int inked = 0;
+          for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) inked += qAlpha(img.pixel(x, y)) > 200;
+          QVERIFY2(inked > 8 * dpr * dpr, qPrintable(a->text()));
+        }
+      }
+    }
+    QVERIFY(commands > 60);
+    const QImage grey =
+        commandIcon("document-save").pixmap(QSize(24, 24), 1.0, QIcon::Disabled).toImage();
+    for (int y = 0; y < grey.height(); ++y)
+      for (int x = 0; x < grey.width(); ++x)
+        if (qAlpha(grey.pixel(x, y)) == 255) {
+          const QColor c = grey.pixelColor(x, y);
+          QVERIFY(std::abs(c.red() - c.blue()) < 20);  // no colour left
+        }
   }
 
   void shortcutHighlightsUnderTheMouse() {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 
 #include "app/Application.h"
 #include "ui/InputBox.h"
@@ -147,19 +148,48 @@ class TestMessages : public QObject {
     QCOMPARE(d.closeButton()->text(), QString("X"));
   }
 
-  void buttonColoursFollowTheMouse() {
+  // The buttons are drawn in the desktop's palette (the popup's own
+  // colours are for its text area): the face is the palette's button
+  // colour and the caption stands out from it, as an enabled button's does.
+  void buttonsFollowTheDesktopPalette() {
     TfrmMsgDialog d(MessageKind::Question, QStringLiteral("是否继续？"), kTitleQuestion);
     d.show();
-    QCOMPARE(centreColour(d, d.btnOK()), QColor(0x77, 0xB8, 0xF9));
-    QCOMPARE(centreColour(d, d.btnCancel()), QColor(0xD1, 0xD1, 0xD1));
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    QTest::mouseMove(d.btnOK());
-    QCOMPARE(centreColour(d, d.btnOK()), QColor(0x23, 0x8C, 0xF5));
-    QCOMPARE(centreColour(d, d.btnCancel()), QColor(0xD1, 0xD1, 0xD1));
-    QTest::mouseMove(d.btnCancel());
-    QCOMPARE(centreColour(d, d.btnOK()), QColor(0x77, 0xB8, 0xF9));
-    QCOMPARE(centreColour(d, d.btnCancel()), QColor(0x9C, 0x9C, 0x9C));
+    const auto luminance = [](const QColor& c) {
+      const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+             0.0722 * channel(c.blueF());
+    };
+    for (QPushButton* b : {d.btnOK(), d.btnCancel()}) {
+      const QImage img = b->grab().toImage();
+      QHash<QRgb, int> counts;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) ++counts[img.pixel(x, y)];
+      QRgb face = 0;
+      for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(face)) face = it.key();
+      // The face: near the palette's button colour (styles shade it a
+      // little); a style may fill the default button ("是") with the
+      // palette's highlight instead.
+      const QPalette pal = QApplication::palette();
+      const auto near = [&](QPalette::ColorRole role) {
+        const QColor c = pal.color(role);
+        return std::abs(QColor(face).lightness() - c.lightness()) < 30 &&
+               std::abs(QColor(face).hslHue() - c.hslHue()) % 360 < 30;
+      };
+      QVERIFY2(near(QPalette::Button) || (b->isDefault() && near(QPalette::Highlight)),
+               qPrintable(b->text() + ": " + QColor(face).name()));
+      double best = 1;
+      for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double a = luminance(QColor(face)), c = luminance(QColor(it.key()));
+        best = std::max(best, (std::max(a, c) + 0.05) / (std::min(a, c) + 0.05));
+      }
+      QVERIFY2(best >= 4.5, qPrintable(b->text() + ": contrast " + QString::number(best)));
+    }
     QVERIFY(d.btnOK()->font().bold());
+    QVERIFY(!d.btnCancel()->font().bold());
   }
 
   void answers_data() {

@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "admin/OperatorDialogs.h"
@@ -31,6 +34,7 @@
 #include "support/DataFixtures.h"
 #include "support/TestDataModule.h"
 #include "ui/MainWindowFixture.h"
+#include "ui/InputMethods.h"
 #include "ui/MessageRecorder.h"
 
 using namespace qm;
@@ -284,6 +288,55 @@ class TestOperatorWindows : public QObject {
     QCOMPARE(rec.messageTexts(), QStringList{admin::msg::kParametersSaved});
     QCOMPARE(dm.settings().iDefaultUI, 6);
     QCOMPARE(dm.GetDefaultEmp(), QString("admin"));
+  }
+
+  // "设置默认输入法": the input methods by their Chinese names, the page
+  // saying that the setting holds for the whole program from its next
+  // start, the key saved; the start takes an installed one only.
+  void inputMethodSetting() {
+    QTemporaryDir plugins;
+    for (const char* f : {"libcomposeplatforminputcontextplugin.so",
+                          "libibusplatforminputcontextplugin.so",
+                          "libfcitx5platforminputcontextplugin.so"}) {
+      QFile file(plugins.filePath(f));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    static const QRegularExpression latin("[A-Za-z]");
+    const std::vector<InputMethodChoice> choices = installedInputMethods(plugins.path());
+    QStringList keys;
+    for (const InputMethodChoice& c : choices) {
+      keys << c.key;
+      QVERIFY2(!c.caption.contains(latin), qPrintable(c.caption));
+    }
+    QCOMPARE(keys, QStringList({"", "compose", "fcitx5", "ibus"}));
+    QCOMPARE(choices.front().caption, QString("桌面默认输入法"));
+
+    test::TestDataModule tdm;
+    data::Tdm& dm = tdm.dm();
+    QVERIFY(dm.login("admin", ""));
+    MessageRecorder rec;
+    MessageRecorderGuard guard(rec);
+    TfrmSysSet set(dm);
+    set.pages()->setCurrentIndex(TfrmSysSet::ParameterPage);
+    for (int i = 0; i < set.cbbIME()->count(); ++i)
+      QVERIFY2(!set.cbbIME()->itemText(i).contains(latin), qPrintable(set.cbbIME()->itemText(i)));
+    auto* note = set.findChild<QLabel*>("lblIMENote");
+    QVERIFY(note);
+    QCOMPARE(note->text(), inputMethodNote());
+    QVERIFY(note->text().contains("下次启动"));
+    const int compose = set.cbbIME()->findData(QString("compose"));
+    QVERIFY(compose > 0);  // Qt's own plugin is always there
+    set.cbbIME()->setCurrentIndex(compose);
+    set.btnSave()->click();
+    QCOMPARE(rec.messageTexts(), QStringList{admin::msg::kParametersSaved});
+    QCOMPARE(dm.settings().IME, QString("compose"));
+    QCOMPARE(inputMethodAtStart(dm.AppDir()), QString("compose"));
+    // A key no plugin answers to, and none at all, leave the desktop's.
+    QCOMPARE(inputMethodAtStart(dm.AppDir(), plugins.path() + "/none"), QString());
+    set.cbbIME()->setCurrentIndex(0);
+    set.btnSave()->click();
+    QCOMPARE(dm.settings().IME, QString());
+    QCOMPARE(inputMethodAtStart(dm.AppDir()), QString());
   }
 };
 

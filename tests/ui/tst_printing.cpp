@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "app/Application.h"
@@ -392,6 +393,34 @@ class TestPrinting : public QObject {
     QCOMPARE(des.reportTemplate().band(BandType::ReportTitle)->items.size(), size_t(0));
     des.undoStack()->undo();
     QCOMPARE(des.reportTemplate().band(BandType::ReportTitle)->items.size(), size_t(1));
+  }
+
+  // The panel speaks Chinese: an item's kind and number, the barcode kinds
+  // by their Chinese names; the template keeps its identifiers.
+  void designerPanelHasNoTechnicalNames() {
+    ReportTemplate t;
+    t.ensureBand(BandType::DetailData, 8);
+    ReportData d;
+    TfrmReportDesigner des(t, d);
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    auto* name = des.findChild<QLabel*>("lbName");
+    auto* barcode = des.findChild<QComboBox*>("cbbBarcode");
+    QVERIFY(name && barcode);
+    des.addItem(ItemType::Text);
+    QVERIFY2(!name->text().contains(latin), qPrintable(name->text()));
+    QVERIFY(name->text().startsWith(QStringLiteral("文本")));
+    des.addItem(ItemType::Barcode);
+    QVERIFY2(!name->text().contains(latin), qPrintable(name->text()));
+    QVERIFY(barcode->count() >= 4);
+    for (int i = 0; i < barcode->count(); ++i)
+      QVERIFY2(!barcode->itemText(i).contains(latin), qPrintable(barcode->itemText(i)));
+    const int qr = barcode->findText(QStringLiteral("二维码"));
+    QVERIFY(qr >= 0);
+    barcode->setCurrentIndex(qr);
+    emit barcode->activated(qr);
+    const auto [b, i] = des.selection();
+    QCOMPARE(des.reportTemplate().bands[size_t(b)].items[size_t(i)].barcodeType,
+             QStringLiteral("qr"));
   }
 };
 

@@ -5,6 +5,7 @@
 // filters, colours and maintenance commands with their questions and
 // messages; the stock warning window.
 
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "app/Application.h"
@@ -182,6 +183,19 @@ class TestReportPages : public QObject {
              engineLines(run, reports::reportDefinition("TfrmViewStock"), {}));
     QVERIFY(page.tvClass->selectClass(2));
     QCOMPARE(page.DBGrid->loadedRows(), 1);
+    // The selected class is drawn in red.
+    {
+      QTreeWidget* tree = page.tvClass->tree();
+      const QRect row = tree->visualItemRect(page.tvClass->itemOf(2));
+      const QImage img = tree->viewport()->grab(row).toImage();
+      int red = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const QColor c = img.pixelColor(x, y);
+          red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+      QVERIFY2(red > 5, "the selected class's text is red");
+    }
     // A warehouse after a class: that warehouse's stock of every class.
     page.cbbStock->setWarehouse("甲仓");
     page.warehouseChosen();

@@ -5,6 +5,7 @@
 // the period lists set the dates without running; the chart pane's bars add
 // up to the grid's footer, hide, show again and export a PNG.
 
+#include <QCategoryAxis>
 #include <QtTest>
 
 #include <QBarSet>
@@ -294,6 +295,15 @@ class TestSalesPages : public QObject {
     QCOMPARE(chart->points().front().value, Money::fromInt(12));
     QCOMPARE(chart->barSet()->count(), 30);
     QCOMPARE(chart->barSet()->at(29), 24.0);
+    // On the tab the home page opens on, its amounts in the money format.
+    QVERIFY(home.tabs()->currentWidget()->isAncestorOf(chart));
+    const QString moneySet = run.main->context().settings.MoneySet;
+    const QStringList labels = chart->valueAxis()->categoriesLabels();
+    QVERIFY(labels.size() >= 3);
+    for (const QString& label : labels) {
+      const auto value = Money::parse(QString(label).remove(','));
+      QVERIFY2(value && value->format(moneySet) == label, qPrintable(label));
+    }
     if (!qEnvironmentVariableIsEmpty("QM_SCREENSHOTS")) {
       home.tabs()->setCurrentIndex(0);
       home.resize(1200, 800);

@@ -3,7 +3,7 @@
 // manager at the usual screen sizes). It starts as the program does in a
 // fresh program folder (the first run makes the demo account set), logs in
 // as the administrator, then chooses every menu item in turn: a page is
-// pictured as it opens, with the dialog of its "修改" (or "新建") command; a
+// pictured as it opens, with the dialog of its "查看" ("修改", "新建") command; a
 // dialog is pictured and closed. Each picture is the whole screen.
 //
 //   quillmar-gallery --out DIR [--only mmSXCH,mmSysSet]
@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,7 +68,7 @@ void reportMissingIcons(QWidget* window, const QString& picture) {
     if (qobject_cast<QTabBar*>(b->parentWidget())) continue;
     if (b->property("ownPicture").toBool()) continue;
     const QString text = b->text().trimmed();
-    if (text.isEmpty() || text == QLatin1String("...")) continue;
+    if (text.isEmpty() || text == QLatin1String("...") || text == QString(QChar(0x2026))) continue;
     if (window->objectName() == QLatin1String("TfrmMsgDialog") ||
         window->objectName() == QLatin1String("TfrmInputBox"))
       continue;  // the message window's answers carry no pictures
@@ -76,7 +77,8 @@ void reportMissingIcons(QWidget* window, const QString& picture) {
   }
   for (QMenu* m : window->findChildren<QMenu*>())
     for (QAction* a : m->actions())
-      if (!a->isSeparator() && a->icon().isNull() && !a->text().isEmpty())
+      // Sub-menu titles are no commands.
+      if (!a->isSeparator() && !a->menu() && a->icon().isNull() && !a->text().isEmpty())
         std::printf("no icon: %s menu %s \"%s\"\n", qPrintable(picture),
                     qPrintable(a->objectName()), qPrintable(a->text()));
 }
@@ -116,7 +118,16 @@ class ModalWatcher : public QObject {
     }
     if (since_.elapsed() < 900) return;
     timer_.stop();  // a nested loop of the grab must not come back here
-    grab(name_ + QStringLiteral("-") + modal->objectName(), modal);
+    const QString picture = name_ + QStringLiteral("-") + modal->objectName();
+    grab(picture, modal);
+    // A dialog of several tab pages: each page.
+    if (auto* tabs = modal->findChild<QTabWidget*>()) {
+      for (int i = 1; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        settle(400);
+        grab(picture + QStringLiteral("-tab%1").arg(i), modal);
+      }
+    }
     seen_ = nullptr;
     // Closed as "X" would; a window that refuses (the screen lock) still goes.
     if (auto* d = qobject_cast<QDialog*>(modal))
@@ -132,7 +143,7 @@ class ModalWatcher : public QObject {
   QElapsedTimer since_;
 };
 
-// The page's own dialog: "修改" when there is a row to change, else "新建".
+// The page's own dialog: "查看" or "修改" when there is a row, else "新建".
 void pictureCommandDialog(const QString& name, QWidget* page) {
   const auto pick = [&](const char* objectName) -> QAbstractButton* {
     auto* b = page->findChild<QAbstractButton*>(QString::fromLatin1(objectName));
@@ -142,7 +153,8 @@ void pictureCommandDialog(const QString& name, QWidget* page) {
   const auto grids = page->findChildren<QTableView*>();
   const bool rows =
       !grids.isEmpty() && grids.front()->model() && grids.front()->model()->rowCount() > 0;
-  if (rows) b = pick("btnMod");
+  if (rows) b = pick("btnView");
+  if (rows && !b) b = pick("btnMod");
   if (!b) b = pick("btnAdd");
   if (!b) return;
   ModalWatcher watcher(name + QStringLiteral("-") + b->objectName());
@@ -194,6 +206,16 @@ int main(int argc, char** argv) {
     settle(2500);
   }
   grab(QStringLiteral("home"), &main);
+  if (QTabWidget* tabs = main.homePage()->tabs()) {
+    const int first = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (i == first) continue;
+      tabs->setCurrentIndex(i);
+      settle(400);
+      grab(QStringLiteral("home-tab%1").arg(i), &main);
+    }
+    tabs->setCurrentIndex(first);
+  }
 
   for (const data::MenuItem& item : data::mainMenu()) {
     if (item.action == data::MenuAction::Separator || item.action == data::MenuAction::SubMenu)

@@ -16,6 +16,11 @@ QString gridLayoutPath(const QString& appDir, const QString& name) {
   return AppPaths(appDir).gridDbDir() + n + QStringLiteral(".db");
 }
 
+bool hasSavedGridLayout(const QString& appDir, const QString& name) {
+  const QString path = gridLayoutPath(appDir, name);
+  return !path.isEmpty() && QFileInfo::exists(path);
+}
+
 bool SaveDBGridCol(const QString& appDir, const QString& name, const GridLayout& layout,
                    bool dataOpen) {
   if (!dataOpen) return false;

@@ -32,6 +32,9 @@ using GridLayout = std::vector<GridColumn>;
 // file name (empty, a path, "." or "..").
 QString gridLayoutPath(const QString& appDir, const QString& name);
 
+// Whether a layout was saved under that name (its file exists).
+bool hasSavedGridLayout(const QString& appDir, const QString& name);
+
 // SaveDBGridCol: stores the layout, replacing the section. Only when the
 // grid's data is open; errors are swallowed (false).
 bool SaveDBGridCol(const QString& appDir, const QString& name, const GridLayout& layout,

@@ -1,13 +1,9 @@
 #include "engine/reports/ReportRun.h"
 
-#include <xlsxwriter.h>
-
-#include <QFile>
 #include <QRegularExpression>
-#include <algorithm>
-#include <map>
 
 #include "engine/common/Pinyin.h"
+#include "engine/common/XlsxSheet.h"
 #include "engine/data/FieldCaptions.h"
 #include "engine/data/RowSource.h"
 
@@ -114,25 +110,6 @@ QString escape(QString s) {
   return s;
 }
 
-// The spreadsheet number format that shows a value the way the grid's text
-// does: "1,234.50" → "#,##0.00", "12.5000" → "0.0000", "7" → "0".
-QByteArray numberFormatOf(const QString& display) {
-  const bool grouped = display.contains(QLatin1Char(','));
-  int decimals = 0;
-  const int dot = display.lastIndexOf(QLatin1Char('.'));
-  if (dot >= 0)
-    for (int i = dot + 1; i < display.size() && display.at(i).isDigit(); ++i) ++decimals;
-  QByteArray f = grouped ? "#,##0" : "0";
-  if (decimals > 0) f += '.' + QByteArray(decimals, '0');
-  return f;
-}
-
-double textWidth(const QString& text) {
-  double w = 0;
-  for (const QChar c : text) w += c.unicode() >= 0x2E80 ? 2 : 1;
-  return w;
-}
-
 }  // namespace
 
 QStringList reportLines(const ReportTable& t, const ReportFormats& f) {
@@ -161,61 +138,23 @@ QString reportSheetName(const QString& caption) {
 
 bool writeReportXlsx(const ReportTable& t, const ReportFormats& f, const QString& sheetName,
                      const QString& fileName, QString* error) {
-  const QByteArray path = QFile::encodeName(fileName);
-  lxw_workbook* wb = workbook_new(path.constData());
-  if (!wb) {
-    if (error) *error = QStringLiteral("无法创建文件 ") + fileName;
-    return false;
-  }
-  const QByteArray sheet = sheetName.toUtf8();
-  lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.isEmpty() ? nullptr : sheet.constData());
-  if (!ws) {
-    workbook_close(wb);
-    QFile::remove(fileName);
-    if (error) *error = QStringLiteral("工作表名称无效：") + sheetName;
-    return false;
-  }
-  std::map<QByteArray, lxw_format*> formats;
-  const auto formatFor = [&](const QByteArray& numFormat) {
-    auto it = formats.find(numFormat);
-    if (it != formats.end()) return it->second;
-    lxw_format* fmt = workbook_add_format(wb);
-    format_set_num_format(fmt, numFormat.constData());
-    formats.emplace(numFormat, fmt);
-    return fmt;
-  };
-  std::vector<double> widths(t.columns.size(), 4);
-  for (size_t c = 0; c < t.columns.size(); ++c) {
-    worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), t.columns[c].title.toUtf8().constData(),
-                           nullptr);
-    widths[c] = std::max(widths[c], textWidth(t.columns[c].title));
-  }
+  XlsxSheet sheet;
+  sheet.addRow();
+  for (const ReportColumn& c : t.columns) sheet.addText(c.title);
   for (size_t r = 0; r < t.rows.size(); ++r) {
-    const auto row = static_cast<lxw_row_t>(r + 1);
+    sheet.addRow();
     for (size_t c = 0; c < t.columns.size(); ++c) {
       const db::Value& v = t.rows[r][c];
-      const QString display = t.text(r, c, f);
-      const auto col = static_cast<lxw_col_t>(c);
+      const QString pattern = f.of(t.columns[c].format);
       if (const auto* m = std::get_if<Money>(&v))
-        worksheet_write_number(ws, row, col, static_cast<double>(m->raw()) / 10000.0,
-                               formatFor(numberFormatOf(display)));
+        sheet.addNumber(*m, pattern);
       else if (const auto* i = std::get_if<std::int64_t>(&v))
-        worksheet_write_number(ws, row, col, static_cast<double>(*i), formatFor(numberFormatOf(display)));
-      else if (!display.isEmpty())
-        worksheet_write_string(ws, row, col, display.toUtf8().constData(), nullptr);
-      widths[c] = std::max(widths[c], textWidth(display));
+        sheet.addInteger(*i, pattern);
+      else
+        sheet.addText(t.text(r, c, f));
     }
   }
-  for (size_t c = 0; c < t.columns.size(); ++c)
-    worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                         std::min(widths[c] + 2, 60.0), nullptr);
-  const lxw_error result = workbook_close(wb);
-  if (result != LXW_NO_ERROR) {
-    QFile::remove(fileName);
-    if (error) *error = QString::fromUtf8(lxw_strerror(result));
-    return false;
-  }
-  return true;
+  return sheet.save(fileName, sheetName, error);
 }
 
 }  // namespace qm::reports

@@ -4,12 +4,12 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "ui/CommandIcons.h"
 #include "ui/ErrorText.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/ColumnSettings.h"
@@ -101,7 +101,9 @@ QToolButton* TfrmBaseManager::addButton(const QString& objectName, const QString
   b->setText(caption);
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setIconSize(QSize(kToolbarIcon, kToolbarIcon));
-  b->setIcon(QIcon::fromTheme(iconName));
+  // The page names its icon; a name the set lacks falls back to the
+  // command's own (by button name and caption).
+  b->setIcon(commandIcon(hasCommandIcon(iconName) ? iconName : commandIconName(objectName, caption)));
   b->setAutoRaise(true);
   b->setFocusPolicy(Qt::NoFocus);
   b->setFixedHeight(kToolbarHeight - 2);

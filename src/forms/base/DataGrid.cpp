@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "engine/data/GridFooters.h"
+#include "engine/data/GridLayouts.h"
 #include "engine/data/Tdm.h"
 #include "forms/base/CheckColumn.h"
 #include "forms/base/GridFooter.h"
@@ -250,6 +251,8 @@ void DataGrid::afterReset() {
     }
   } else {
     applySpecs();
+    // A grid that keeps no layout fits its columns to what they show.
+    if (layoutName_.isEmpty() && model_->isOpen()) fitColumnWidths();
   }
   if (layoutPending_ && model_->isOpen()) {
     layoutPending_ = false;
@@ -441,8 +444,42 @@ void DataGrid::setLayoutName(const QString& appDir, const QString& name) {
 
 void DataGrid::restoreLayout() {
   if (layoutName_.isEmpty()) return;
-  GetDBGridCol(layoutAppDir_, layoutName_, horizontalHeader(), isOpen());
+  // A saved layout wins; without one the columns fit what they show.
+  if (isOpen() && !data::hasSavedGridLayout(layoutAppDir_, layoutName_))
+    fitColumnWidths();
+  else
+    GetDBGridCol(layoutAppDir_, layoutName_, horizontalHeader(), isOpen());
   footer_->update();
+}
+
+void DataGrid::fitColumnWidths() {
+  constexpr int kSampleRows = 200;
+  constexpr int kHeaderRoom = 28;  // the header's margins and its sort arrow
+  constexpr int kCellRoom = 16;
+  constexpr int kNarrowest = 48;
+  constexpr int kWidestText = 260;  // long names wrap into the tooltip, not the screen
+  QHeaderView* h = horizontalHeader();
+  const QFontMetrics cell(font());
+  const QFontMetrics head(h->font());
+  // The widest value the money, price and quantity formats usually show.
+  const Money widestAmount = Money::fromText(QStringLiteral("-9999999.9999"));
+  const int rows = std::min(model_->rowCount(), kSampleRows);
+  for (int i = 0; i < model_->columnCount(); ++i) {
+    if (h->isSectionHidden(i)) continue;
+    const QString field = key(model_->fieldName(i));
+    const auto spec = std::find_if(specs_.cbegin(), specs_.cend(),
+                                   [&](const GridColumnSpec& s) { return key(s.field) == field; });
+    if (spec != specs_.cend() && spec->width > 0) continue;  // the page chose it
+    int content = 0;
+    for (int r = 0; r < rows; ++r)
+      content = std::max(content, cell.horizontalAdvance(model_->displayText(r, i)));
+    const QString pattern = model_->displayFormat(i);
+    if (!pattern.isEmpty())
+      content = std::max(content, cell.horizontalAdvance(widestAmount.format(pattern)));
+    const int title =
+        head.horizontalAdvance(model_->headerData(i, Qt::Horizontal).toString()) + kHeaderRoom;
+    h->resizeSection(i, std::max({kNarrowest, title, std::min(content + kCellRoom, kWidestText)}));
+  }
 }
 
 bool DataGrid::saveLayout() const {
@@ -587,7 +624,20 @@ void DataGrid::paintEvent(QPaintEvent* event) {
   if (proxy_->rowCount() > 0) return;
   QPainter p(viewport());
   p.setPen(QColor(0x80, 0x80, 0x80));
-  p.drawText(viewport()->rect(), Qt::AlignCenter, kEmptyGridText);
+  p.drawText(viewport()->rect(), Qt::AlignCenter, emptyText_);
+}
+
+void DataGrid::setEmptyText(const QString& text) {
+  emptyText_ = text;
+  viewport()->update();
+}
+
+void DataGrid::setRowHeight(int pixels) {
+  if (pixels <= 0) return;
+  // The header keeps rows at least its font's height otherwise.
+  QHeaderView* rows = verticalHeader();
+  rows->setMinimumSectionSize(std::min(pixels, rows->minimumSectionSize()));
+  rows->setDefaultSectionSize(pixels);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {

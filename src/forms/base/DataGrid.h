@@ -166,7 +166,14 @@ class DataGrid : public QTableView {
   // The layout file of the page (AppDir + "GridDB/" + name + ".db"),
   // restored the first time data is open after this call.
   void setLayoutName(const QString& appDir, const QString& name);
-  void restoreLayout();     // GetDBGridCol now (also when closed: widths 100)
+  // GetDBGridCol now (also when closed: widths 100); with open data and no
+  // saved layout, fitColumnWidths instead.
+  void restoreLayout();
+  // Each visible column as wide as its title and what it shows: the loaded
+  // rows' texts (the first 200), a money, price or quantity column at least
+  // its format's widest usual value, texts at most 260 pixels. Columns the
+  // page gave a width keep it.
+  void fitColumnWidths();
   bool saveLayout() const;  // SaveDBGridCol; false when closed or on failure
 
   // ---- footer ----
@@ -193,6 +200,11 @@ class DataGrid : public QTableView {
   using RowColorHook = std::function<QColor(const DataGrid& grid, int sourceRow)>;
   void setRowColorHook(RowColorHook hook);
   void setFontSize(int pointSize);  // FontSize of SysSet.ini; <= 0 keeps the font
+  // The text of an empty grid (kEmptyGridText unless set) and the height
+  // of its rows (22 unless set).
+  void setEmptyText(const QString& text);
+  QString emptyText() const { return emptyText_; }
+  void setRowHeight(int pixels);
 
   // ---- multi-selection ("批量选择") ----
   void setMultiSelect(bool on);
@@ -232,6 +244,7 @@ class DataGrid : public QTableView {
   void invalidateFooter();
   QColor rowForeground(int sourceRow) const;
 
+  QString emptyText_ = kEmptyGridText;
   QueryModel* model_;
   DataGridSortModel* proxy_;
   GridFooter* footer_;

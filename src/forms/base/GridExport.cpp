@@ -1,7 +1,5 @@
 #include "forms/base/GridExport.h"
 
-#include <xlsxwriter.h>
-
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDesktopServices>
@@ -18,6 +16,7 @@
 #include "ui/Messages.h"
 #include "engine/common/Money.h"
 #include "engine/common/Pinyin.h"
+#include "engine/common/XlsxSheet.h"
 #include "forms/base/GridRoles.h"
 
 namespace qm::ui {
@@ -26,7 +25,6 @@ namespace {
 
 const QString kExportProgress = QStringLiteral("正在导出数据，请稍等。请不要执行任何操作...");
 constexpr int kMaxSheetName = 31;  // the .xlsx limit
-constexpr double kMaxColumnWidth = 60;
 
 bool hasRows(QTableView* grid) { return grid && grid->model() && grid->model()->rowCount() > 0; }
 
@@ -46,8 +44,9 @@ void fetchAll(QAbstractItemModel* model) {
   }
 }
 
-// The spreadsheet number format that shows a value the way the grid's text
-// does: "1,234.50" → "#,##0.00", "12.5000" → "0.0000", "7" → "0".
+// The display format that shows a value the way a cell's text does, for
+// models that do not tell their format: "1,234.50" → "#,##0.00", "12.5000"
+// → "0.0000", "7" → "0".
 QByteArray numberFormatOf(const QString& display) {
   const bool grouped = display.contains(QLatin1Char(','));
   int decimals = 0;
@@ -57,14 +56,6 @@ QByteArray numberFormatOf(const QString& display) {
   QByteArray f = grouped ? "#,##0" : "0";
   if (decimals > 0) f += '.' + QByteArray(decimals, '0');
   return f;
-}
-
-// Characters of a column as a spreadsheet counts them: wide characters
-// take two.
-double textWidth(const QString& text) {
-  double w = 0;
-  for (const QChar c : text) w += c.unicode() >= 0x2E80 ? 2 : 1;
-  return w;
 }
 
 // Writes the visible columns of the grid and all its rows. `error` gets
@@ -81,60 +72,30 @@ bool writeGrid(QTableView* grid, const QString& sheetName, const QString& fileNa
     if (logical >= 0 && !header->isSectionHidden(logical)) columns.push_back(logical);
   }
 
-  const QByteArray path = QFile::encodeName(fileName);
-  lxw_workbook* wb = workbook_new(path.constData());
-  if (!wb) {
-    if (error) *error = QStringLiteral("无法创建文件 ") + fileName;
-    return false;
-  }
-  const QByteArray sheet = sheetName.toUtf8();
-  lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.isEmpty() ? nullptr : sheet.constData());
-  if (!ws) {
-    workbook_close(wb);
-    QFile::remove(fileName);
-    if (error) *error = QStringLiteral("工作表名称无效：") + sheetName;
-    return false;
-  }
-
-  std::map<QByteArray, lxw_format*> formats;
-  auto formatFor = [&](const QByteArray& numFormat) {
-    auto it = formats.find(numFormat);
-    if (it != formats.end()) return it->second;
-    lxw_format* f = workbook_add_format(wb);
-    format_set_num_format(f, numFormat.constData());
-    formats.emplace(numFormat, f);
-    return f;
-  };
-
-  std::vector<double> widths(columns.size(), 4);
-  for (size_t c = 0; c < columns.size(); ++c) {
-    const QString title = model->headerData(columns[c], Qt::Horizontal, Qt::DisplayRole).toString();
-    worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), title.toUtf8().constData(), nullptr);
-    widths[c] = std::max(widths[c], textWidth(title));
-  }
+  XlsxSheet sheet;
+  sheet.addRow();
+  for (const int column : columns)
+    sheet.addText(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
 
   QElapsedTimer sinceEvents;
   sinceEvents.start();
   const int rows = model->rowCount();
   for (int r = 0; r < rows; ++r) {
-    const auto row = static_cast<lxw_row_t>(r + 1);
-    for (size_t c = 0; c < columns.size(); ++c) {
-      const QModelIndex index = model->index(r, columns[c]);
+    sheet.addRow();
+    for (const int column : columns) {
+      const QModelIndex index = model->index(r, column);
       const QString display = model->data(index, Qt::DisplayRole).toString();
-      const auto col = static_cast<lxw_col_t>(c);
       const QVariant money = model->data(index, kMoneyRole);
       const QVariant edit = model->data(index, Qt::EditRole);
-      if (money.isValid() && money.canConvert<Money>()) {
-        const Money m = money.value<Money>();
-        worksheet_write_number(ws, row, col, static_cast<double>(m.raw()) / 10000.0,
-                               formatFor(numberFormatOf(display)));
-      } else if (edit.typeId() == QMetaType::LongLong || edit.typeId() == QMetaType::Int) {
-        worksheet_write_number(ws, row, col, static_cast<double>(edit.toLongLong()),
-                               formatFor(numberFormatOf(display)));
-      } else if (!display.isEmpty()) {
-        worksheet_write_string(ws, row, col, display.toUtf8().constData(), nullptr);
-      }
-      widths[c] = std::max(widths[c], textWidth(display));
+      const QVariant format = model->data(index, kDisplayFormatRole);
+      const QString pattern =
+          format.isValid() ? format.toString() : QString::fromLatin1(numberFormatOf(display));
+      if (money.isValid() && money.canConvert<Money>())
+        sheet.addNumber(money.value<Money>(), pattern);
+      else if (edit.typeId() == QMetaType::LongLong || edit.typeId() == QMetaType::Int)
+        sheet.addInteger(edit.toLongLong(), pattern);
+      else
+        sheet.addText(display);
     }
     // The interface stays responsive (repaints, the progress window) while
     // the rows are walked; typing and clicks wait until the end.
@@ -143,17 +104,7 @@ bool writeGrid(QTableView* grid, const QString& sheetName, const QString& fileNa
       sinceEvents.restart();
     }
   }
-  for (size_t c = 0; c < columns.size(); ++c)
-    worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                         std::min(widths[c] + 2, kMaxColumnWidth), nullptr);
-
-  const lxw_error result = workbook_close(wb);
-  if (result != LXW_NO_ERROR) {
-    QFile::remove(fileName);
-    if (error) *error = QString::fromUtf8(lxw_strerror(result));
-    return false;
-  }
-  return true;
+  return sheet.save(fileName, sheetName, error);
 }
 
 class WaitCursor {

@@ -113,6 +113,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
     case kMoneyRole:
       if (const auto* m = std::get_if<Money>(&v)) return QVariant::fromValue(*m);
       return {};
+    case kDisplayFormatRole:
+      return displayFormat(index.column());
     case Qt::EditRole:
       return std::visit(
           [](const auto& x) -> QVariant {

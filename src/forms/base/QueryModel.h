@@ -50,6 +50,9 @@ class QueryModel : public QAbstractTableModel {
   // The display format kind of a column (from its name by default).
   void setColumnFormat(int column, data::ColumnFormat format);
   data::ColumnFormat columnFormat(int column) const;
+  // The display format of a money, price or quantity column ("0.00"); empty
+  // for other columns.
+  QString displayFormat(int column) const { return display_.of(columnFormat(column)); }
   int columnOf(const QString& fieldName) const;  // case-insensitive, -1 when absent
   QString fieldName(int column) const;
   const data::Row& rowValues(int row) const { return rows_.at(static_cast<size_t>(row)); }
